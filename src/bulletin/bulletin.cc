@@ -1,0 +1,69 @@
+#include "bulletin/bulletin.h"
+
+#include "build_settings.h"
+
+namespace adagious::bulletin {
+
+namespace {
+
+constexpr std::string_view kTop = "@CLS@@MOREOFF@@BREAKOFF@";
+constexpr std::string_view kQuoteOpen = " @X03'@X0F";
+constexpr std::string_view kQuoteClose = "@X03'";
+constexpr std::string_view kProgramName = "Adagious v10.0";
+// "@X06" and 37 x 0xC4 (a horizontal box line).
+constexpr std::string_view kRule =
+    "@X06\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+constexpr std::string_view kBottom = "@X0F@MOREON@@BREAKON@@PAUSE@";
+constexpr std::string_view kBlock = "\xFE";  // The small square that frames the signature.
+
+static_assert(kRule.size() == 41);
+
+std::string signature_line() {
+  std::string line = "@X0D";
+  line += kBlock;
+  line += " @X09";
+  line += kProgramName;
+  line += ' ';
+  line += settings::kCopyright;
+  line += " @X0D";
+  line += kBlock;
+  return line;
+}
+
+}  // namespace
+
+std::array<std::string, kBulletinLines> bulletin_lines(const quote::Configuration& configuration,
+                                                       std::string_view quote_line) {
+  std::string framed(kQuoteOpen);
+  framed += quote_line;
+  framed += kQuoteClose;
+  return {std::string(kTop),
+          "",
+          "",
+          "",
+          "",
+          "",
+          configuration.header_1,
+          configuration.header_2,
+          configuration.header_3,
+          "",
+          std::move(framed),
+          "",
+          signature_line(),
+          std::string(kRule),
+          std::string(kBottom),
+          ""};
+}
+
+void write_bulletin(textfile::Channels& files, const quote::Configuration& configuration,
+                    std::string_view quote_line) {
+  constexpr int kChannel = 1;
+  files.open_for_writing(configuration.bulletin_path, kChannel);
+  for (const std::string& line : bulletin_lines(configuration, quote_line)) {
+    files.write_line(kChannel, line);
+  }
+  files.close(kChannel);
+}
+
+}  // namespace adagious::bulletin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace adagious::driver {
+
+// The line numbers of the stretches of a run, shown after "At" in the error
+// line: from the start to the seeding of the generator, from the draw to the
+// end of a normal run, and the documentation run.
+constexpr std::int32_t kStartRegion = 0;
+constexpr std::int32_t kNormalRunRegion = 100;
+constexpr std::int32_t kDocumentationRegion = 10000;
+
+// The command-line text as the switch test sees it: up to a CR, blanks in
+// front dropped, a-z upper-cased, nothing else changed.
+std::string command_line_text(std::string_view command_line);
+// True for exactly "/DOC" or "/DIZ" after command_line_text().
+bool selects_documentation(std::string_view command_line);
+
+// The whole program: title box, then the documentation run or the daily
+// job, every failure ending in the error trap. `command_line` is the text
+// after the program name. Returns the exit status: 0 for a completed run,
+// else the error number.
+int run(platform::Host& host, std::string_view command_line);
+
+}  // namespace adagious::driver

@@ -1,0 +1,9 @@
+#include "errortrap/error.h"
+
+namespace adagious::errortrap {
+
+void raise_error(ErrorNumber number) {
+  throw RunError{number};
+}
+
+}  // namespace adagious::errortrap

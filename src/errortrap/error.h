@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace adagious::errortrap {
+
+// The kinds of failure a run can meet, numbered as the error line shows them.
+enum class ErrorNumber : std::uint16_t {
+  kIllegalFunctionCall = 5,
+  kOutOfMemory = 7,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// What raise_error throws. Deliberately not a std::exception, so that no
+// generic handler takes it on the way to the trap.
+struct RunError {
+  ErrorNumber number;
+};
+
+// Abandons the failing operation and everything it started; control unwinds
+// to the one trap in the driver. Never returns.
+[[noreturn]] void raise_error(ErrorNumber number);
+
+}  // namespace adagious::errortrap

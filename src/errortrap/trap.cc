@@ -1,0 +1,92 @@
+#include "errortrap/trap.h"
+
+#include <cstdio>
+#include <string>
+
+#include "errortrap/trap_text.h"
+
+namespace adagious::errortrap {
+
+namespace {
+
+constexpr std::string_view kModuleName = "ADAGIOUS";
+
+}  // namespace
+
+ErrorTrap::ErrorTrap(console::Console& console, textfile::Channels& files,
+                     platform::Terminal& terminal, platform::Keyboard& keyboard,
+                     platform::BreakSwitch& break_switch)
+    : console_(console),
+      files_(files),
+      terminal_(terminal),
+      keyboard_(keyboard),
+      break_switch_(break_switch) {}
+
+void ErrorTrap::arm() {
+  break_switch_.switch_off();
+  console_.begin();
+}
+
+int ErrorTrap::take(ErrorNumber number, std::int32_t line_number) {
+  console_.print_line("");
+  console_.print_item("ERROR #");
+  console_.print_number(static_cast<std::int16_t>(number));
+  console_.print_item("At");
+  console_.print_number(line_number);
+  console_.print_line("- HELP SCREEN");
+  for (const std::string_view row : kHelpScreen) {
+    console_.print_line(row);
+  }
+  return finish(static_cast<int>(number), kTrapLineNumber);
+}
+
+int ErrorTrap::end_run(std::int32_t line_number) {
+  return finish(0, line_number);
+}
+
+int ErrorTrap::finish(int status, std::int32_t line_number) {
+  // In the trap from here on: a failure while files are closed is reported,
+  // not trapped.
+  try {
+    files_.close_all();
+  } catch (const RunError& failure) {
+    fatal_report(failure.number, line_number);
+    status = static_cast<int>(failure.number);
+  }
+  console_.end();
+  break_switch_.restore();
+  return status;
+}
+
+void ErrorTrap::fatal_report(ErrorNumber number, std::int32_t line_number) {
+  // The address tells where the failure was met: the line number and the
+  // error number, each as four hexadecimal digits.
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(line_number) & 0xFFFFU,
+                static_cast<unsigned>(number));
+  std::string report = "\r\n";
+  report += error_message(number);
+  report += " in line " + std::to_string(line_number) + " of module ";
+  report += kModuleName;
+  report += " at address ";
+  report += address;
+  report += "\r\n";
+  console_.write_direct(report);
+
+  // Every file is closed before the prompt; a channel whose close fails is
+  // freed all the same, so this ends.
+  for (bool closed = false; !closed;) {
+    try {
+      files_.close_all();
+      closed = true;
+    } catch (const RunError&) {
+    }
+  }
+  if (terminal_.input_is_console() && terminal_.output_is_console()) {
+    console_.write_direct("\r\nHit any key to return to system");
+    keyboard_.wait_for_key();
+    console_.write_direct("\r\n");
+  }
+}
+
+}  // namespace adagious::errortrap

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "errortrap/error.h"
+
+namespace adagious::errortrap {
+
+// The twelve rows printed under the error line.
+extern const std::array<std::string_view, 12> kHelpScreen;
+
+// The name of an error number in the message table, or "Unprintable error".
+std::string_view error_message(ErrorNumber number);
+
+}  // namespace adagious::errortrap

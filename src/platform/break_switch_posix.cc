@@ -1,0 +1,22 @@
+#include "platform/break_switch.h"
+
+namespace adagious::platform {
+
+void PosixBreakSwitch::switch_off() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  saved_ = ::sigaction(SIGINT, &ignore, &previous_) == 0;
+  // Console output never fails the run, so a closed pipe on standard output
+  // must not end it either.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void PosixBreakSwitch::restore() {
+  if (saved_) {
+    ::sigaction(SIGINT, &previous_, nullptr);
+    saved_ = false;
+  }
+}
+
+}  // namespace adagious::platform

@@ -1,0 +1,19 @@
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace adagious::platform {
+
+TimeOfDay PosixClock::time_of_day() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  if (::localtime_r(&now.tv_sec, &local) == nullptr) {
+    return {};
+  }
+  // A leap second reads as the last second of its minute.
+  const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {local.tm_hour, local.tm_min, seconds, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace adagious::platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace adagious::platform {
+
+// What identifies one host file and tells whether it changed: two opens that
+// give equal ids saw the same file with the same contents, as far as the host
+// can tell without reading it.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool regular = false;  // A plain file, as opposed to a device, pipe or directory.
+
+  bool same_file(const FileId& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator==(const FileId&) const = default;
+};
+
+enum class EntryKind : std::uint8_t { kMissing, kFile, kDirectory };
+
+struct Opened {
+  int handle = -1;
+  Fault fault = Fault::kNone;
+};
+
+struct Transferred {
+  std::size_t count = 0;  // Bytes read or stored before any fault.
+  Fault fault = Fault::kNone;
+};
+
+struct Located {
+  EntryKind kind = EntryKind::kMissing;
+  Fault fault = Fault::kNone;  // Set when the host could not tell (other than kMissing).
+};
+
+struct WorkingDirectory {
+  std::string path;  // Absolute host path.
+  Fault fault = Fault::kNone;
+};
+
+// The host's file system in host terms: paths are host paths, every failure is
+// a fault reason, nothing throws. One POSIX implementation; tests wrap it or
+// replace it to make any call fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual WorkingDirectory working_directory() = 0;
+  // The names in a directory, in byte order; empty when it cannot be read.
+  virtual std::vector<std::string> list_directory(const std::string& path) = 0;
+  // What the path names, following symbolic links.
+  virtual Located locate(const std::string& path) = 0;
+
+  // Opens an existing file for reading only.
+  virtual Opened open_read(const std::string& path) = 0;
+  // Opens an existing file for writing only; its contents stay until truncate.
+  virtual Opened open_write(const std::string& path) = 0;
+  // Creates a new empty file with ordinary permissions and closes it again.
+  virtual Fault create(const std::string& path) = 0;
+
+  virtual Transferred read(int handle, std::uint8_t* buffer, std::size_t size) = 0;
+  virtual Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) = 0;
+  // Cuts the file to length zero; the position stays where it was.
+  virtual Fault truncate(int handle) = 0;
+  virtual Fault seek(int handle, std::uint64_t offset) = 0;
+  virtual FileId identify(int handle) = 0;
+  virtual Fault close(int handle) = 0;
+};
+
+}  // namespace adagious::platform

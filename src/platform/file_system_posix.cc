@@ -1,0 +1,200 @@
+#include "platform/file_system_posix.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace adagious::platform {
+
+Fault fault_from_errno(int error) {
+  switch (error) {
+    case 0:
+      return Fault::kNone;
+    case ENOENT:
+      return Fault::kNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Fault::kPathNotFound;
+    case EACCES:
+    case EPERM:
+      return Fault::kAccessDenied;
+    case EISDIR:
+      return Fault::kIsDirectory;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+    case EDEADLK:
+      return Fault::kLocked;
+    case EROFS:
+      return Fault::kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return Fault::kNoHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Fault::kDiskFull;
+    case ENOMEDIUM:
+      return Fault::kNotReady;
+    case EMEDIUMTYPE:
+      return Fault::kUnknownMedium;
+    case ENXIO:
+    case ENODEV:
+      return Fault::kNoDevice;
+    case EIO:
+      return Fault::kIoError;
+    default:
+      return Fault::kOther;
+  }
+}
+
+namespace {
+
+Fault last_fault() {
+  return fault_from_errno(errno);
+}
+
+// Retries a call that a signal interrupted; the program ignores the break
+// signal during a run, but other handlers may still cut a call short.
+template <typename Call>
+auto retry(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+Opened open_file(const std::string& path, int flags) {
+  const int handle = retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY); });
+  if (handle < 0) {
+    return {-1, last_fault()};
+  }
+  return {handle, Fault::kNone};
+}
+
+}  // namespace
+
+WorkingDirectory PosixFileSystem::working_directory() {
+  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+  if (!path) {
+    return {{}, last_fault()};
+  }
+  return {path.get(), Fault::kNone};
+}
+
+std::vector<std::string> PosixFileSystem::list_directory(const std::string& path) {
+  std::vector<std::string> names;
+  struct CloseDirectory {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+  };
+  std::unique_ptr<DIR, CloseDirectory> directory(::opendir(path.c_str()));
+  if (!directory) {
+    return names;
+  }
+  while (const dirent* entry = ::readdir(directory.get())) {
+    names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Located PosixFileSystem::locate(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const Fault fault = last_fault();
+    if (fault == Fault::kNotFound) {
+      return {EntryKind::kMissing, Fault::kNone};
+    }
+    return {EntryKind::kMissing, fault};
+  }
+  return {S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile, Fault::kNone};
+}
+
+Opened PosixFileSystem::open_read(const std::string& path) {
+  return open_file(path, O_RDONLY);
+}
+
+Opened PosixFileSystem::open_write(const std::string& path) {
+  return open_file(path, O_WRONLY);
+}
+
+Fault PosixFileSystem::create(const std::string& path) {
+  const Opened created = open_file(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (created.fault != Fault::kNone) {
+    return created.fault;
+  }
+  return close(created.handle);
+}
+
+Transferred PosixFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
+  const ssize_t count = retry([&] { return ::read(handle, buffer, size); });
+  if (count < 0) {
+    return {0, last_fault()};
+  }
+  return {static_cast<std::size_t>(count), Fault::kNone};
+}
+
+Transferred PosixFileSystem::write(int handle, const std::uint8_t* buffer, std::size_t size) {
+  // A short write is continued; the fault that stops it is reported with the
+  // number of bytes the host did store.
+  std::size_t stored = 0;
+  while (stored < size) {
+    const ssize_t count = retry([&] { return ::write(handle, buffer + stored, size - stored); });
+    if (count < 0) {
+      return {stored, last_fault()};
+    }
+    if (count == 0) {
+      return {stored, Fault::kDiskFull};
+    }
+    stored += static_cast<std::size_t>(count);
+  }
+  return {stored, Fault::kNone};
+}
+
+Fault PosixFileSystem::truncate(int handle) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) {
+    return last_fault();
+  }
+  // Devices and pipes have no length to cut; writing to them simply starts anew.
+  if (!S_ISREG(info.st_mode)) {
+    return Fault::kNone;
+  }
+  return retry([&] { return ::ftruncate(handle, 0); }) == 0 ? Fault::kNone : last_fault();
+}
+
+Fault PosixFileSystem::seek(int handle, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(LLONG_MAX)) {
+    return Fault::kOther;
+  }
+  return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? last_fault() : Fault::kNone;
+}
+
+FileId PosixFileSystem::identify(int handle) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) {
+    return {};
+  }
+  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          info.st_mtim.tv_sec * kNanosPerSecond + info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec * kNanosPerSecond + info.st_ctim.tv_nsec,
+          S_ISREG(info.st_mode)};
+}
+
+Fault PosixFileSystem::close(int handle) {
+  // The descriptor is released even when close reports a fault, so it is
+  // never retried.
+  return ::close(handle) == 0 ? Fault::kNone : last_fault();
+}
+
+}  // namespace adagious::platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace adagious::platform {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  WorkingDirectory working_directory() override;
+  std::vector<std::string> list_directory(const std::string& path) override;
+  Located locate(const std::string& path) override;
+  Opened open_read(const std::string& path) override;
+  Opened open_write(const std::string& path) override;
+  Fault create(const std::string& path) override;
+  Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
+  Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
+  Fault truncate(int handle) override;
+  Fault seek(int handle, std::uint64_t offset) override;
+  FileId identify(int handle) override;
+  Fault close(int handle) override;
+};
+
+}  // namespace adagious::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace adagious::platform {
+
+// The UTF-8 text of the glyph that a code-page-437 byte shows on a PC text
+// screen. Bytes 1-31 and 127 are the picture glyphs; 0 and 255 show as blank.
+std::string_view glyph_utf8(std::uint8_t character);
+
+}  // namespace adagious::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace adagious::platform {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+// One character cell of the text screen: a code-page-437 byte and a PC text
+// attribute (bit 7 blink, bits 6-4 background, bits 3-0 foreground).
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenRow = std::array<Cell, kScreenColumns>;
+using ScreenImage = std::array<ScreenRow, kScreenRows>;
+
+// Where console text goes. When standard output is the console, the console
+// layer keeps a screen image and hands it to draw(); otherwise it sends plain
+// bytes to write().
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Found once when the process starts.
+  virtual bool output_is_console() const = 0;
+  virtual bool input_is_console() const = 0;
+
+  // Hides the text cursor for the run (console only).
+  virtual void begin() = 0;
+  // Redirected output: the bytes, unchanged, to standard output. Never fails.
+  virtual void write(std::string_view bytes) = 0;
+  // Console: brings the display in line with the image and flushes it.
+  virtual void draw(const ScreenImage& image) = 0;
+  virtual void bell() = 0;
+  virtual void flush() = 0;
+  // Flushes, and on the console shows the text cursor again at the given
+  // position (row 1-25, column 1-81). The screen is left as it is.
+  virtual void end(int row, int column) = 0;
+};
+
+}  // namespace adagious::platform

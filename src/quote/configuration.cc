@@ -1,0 +1,17 @@
+#include "quote/configuration.h"
+
+namespace adagious::quote {
+
+Configuration read_configuration(textfile::Channels& files) {
+  constexpr int kChannel = 1;
+  files.open_for_reading(kConfigurationFile, kChannel);
+  Configuration configuration;
+  configuration.header_1 = files.read_line(kChannel);
+  configuration.header_2 = files.read_line(kChannel);
+  configuration.header_3 = files.read_line(kChannel);
+  configuration.bulletin_path = files.read_line(kChannel);
+  files.close(kChannel);
+  return configuration;
+}
+
+}  // namespace adagious::quote

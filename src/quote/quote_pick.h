@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "quote/generator.h"
+#include "textfile/channels.h"
+
+namespace adagious::quote {
+
+constexpr std::string_view kQuoteFile = "ADAGIOUS.DAT";
+
+// The running line count as a single. It grows by one per line until
+// 16,777,216, where count + 1 rounds back to 16,777,216 (ties to even), so it
+// stops growing there.
+float count_as_single(std::uint64_t lines);
+
+// First pass: opens ADAGIOUS.DAT on channel 1, counts its lines up to the
+// end of the file and closes it. Returns the count as a single.
+float count_quotes(textfile::Channels& files);
+
+// floor(r * count + 1) in extended precision, stored as a single: a whole
+// number from 1 to count (1 when count is 0). With r = 9236419 / 2^24 and a
+// count of 10 it gives 6.
+float pick_from_draw(float draw, float count);
+
+// Second pass: opens ADAGIOUS.DAT again on channel 1, reads up to line
+// number `pick` and closes it. Returns that line. Raises 62 when the file
+// has fewer lines than the pick (an empty file), and the text-file errors.
+std::string read_quote(textfile::Channels& files, float pick);
+
+}  // namespace adagious::quote

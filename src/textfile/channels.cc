@@ -1,0 +1,272 @@
+#include "textfile/channels.h"
+
+#include <new>
+
+#include "errortrap/error.h"
+#include "textfile/fault_table.h"
+#include "textfile/file_name.h"
+#include "textfile/line_reader.h"
+
+namespace adagious::textfile {
+
+namespace {
+
+using errortrap::ErrorNumber;
+using errortrap::raise_error;
+using platform::Fault;
+
+enum class Mode { kReading = 1, kWriting = 2 };
+
+bool valid_channel(int channel) {
+  return channel >= kFirstChannel && channel <= kLastChannel;
+}
+
+}  // namespace
+
+struct Channels::Entry {
+  Mode mode;
+  int handle;
+  std::string host_path;
+  std::unique_ptr<LineReader> reader;
+  std::array<std::uint8_t, kWriteBufferSize> buffer{};
+  std::size_t used = 0;
+  bool replace_pending = true;
+};
+
+Channels::Channels(platform::FileSystem& file_system) : file_system_(file_system) {}
+
+Channels::~Channels() {
+  // The end of run closes every channel; this only returns descriptors left
+  // by a test that stopped early.
+  for (auto& slot : table_) {
+    if (slot) {
+      file_system_.close(slot->handle);
+    }
+  }
+}
+
+Channels::Entry& Channels::entry(int channel) {
+  if (!valid_channel(channel) || !table_[static_cast<std::size_t>(channel)]) {
+    raise_error(ErrorNumber::kBadFileNameOrNumber);
+  }
+  return *table_[static_cast<std::size_t>(channel)];
+}
+
+void Channels::check_free(int channel) {
+  if (!valid_channel(channel)) {
+    raise_error(ErrorNumber::kBadFileNameOrNumber);
+  }
+  if (table_[static_cast<std::size_t>(channel)]) {
+    raise_error(ErrorNumber::kFileAlreadyOpen);
+  }
+}
+
+void Channels::open_for_reading(std::string_view name, int channel) {
+  const DosName dos_name = parse_file_name(name, file_system_);
+  check_free(channel);
+  std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
+  std::unique_ptr<Entry> opened;
+  try {
+    opened = std::make_unique<Entry>();
+  } catch (const std::bad_alloc&) {
+    raise_error(ErrorNumber::kOutOfMemory);
+  }
+  const platform::Opened file = file_system_.open_read(path);
+  if (file.fault != Fault::kNone) {
+    raise_fault(Operation::kOpenRead, file.fault);
+  }
+  const platform::FileId id = file_system_.identify(file.handle);
+  read_this_run_.push_back(id);
+  // The line index serves a second pass over the same, unchanged file; any
+  // change starts a fresh one, so that pass reads the file plainly again.
+  if (!id.regular || indexed_file_ != id) {
+    index_ = LineIndex{};
+    indexed_file_ = id.regular ? std::optional<platform::FileId>(id) : std::nullopt;
+  }
+  opened->mode = Mode::kReading;
+  opened->handle = file.handle;
+  opened->host_path = std::move(path);
+  try {
+    opened->reader =
+        std::make_unique<LineReader>(file_system_, file.handle, id.regular ? &index_ : nullptr);
+  } catch (const std::bad_alloc&) {
+    file_system_.close(file.handle);
+    raise_error(ErrorNumber::kOutOfMemory);
+  }
+  table_[static_cast<std::size_t>(channel)] = std::move(opened);
+}
+
+void Channels::open_for_writing(std::string_view name, int channel) {
+  const DosName dos_name = parse_file_name(name, file_system_);
+  check_free(channel);
+  std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+  for (const auto& slot : table_) {
+    if (slot && slot->host_path == path) {
+      raise_error(ErrorNumber::kFileAlreadyOpen);
+    }
+  }
+  std::unique_ptr<Entry> opened;
+  try {
+    opened = std::make_unique<Entry>();
+  } catch (const std::bad_alloc&) {
+    raise_error(ErrorNumber::kOutOfMemory);
+  }
+  platform::Opened file = file_system_.open_write(path);
+  if (file.fault == Fault::kNotFound) {
+    const Fault created = file_system_.create(path);
+    if (created != Fault::kNone) {
+      raise_fault(Operation::kCreate, created);
+    }
+    file = file_system_.open_write(path);
+  } else if (file.fault == Fault::kNone) {
+    const platform::FileId id = file_system_.identify(file.handle);
+    for (const platform::FileId& read : read_this_run_) {
+      if (read.same_file(id)) {
+        file_system_.close(file.handle);
+        raise_error(ErrorNumber::kPathFileAccessError);
+      }
+    }
+  }
+  if (file.fault != Fault::kNone) {
+    raise_fault(Operation::kOpenWrite, file.fault);
+  }
+  opened->mode = Mode::kWriting;
+  opened->handle = file.handle;
+  opened->host_path = std::move(path);
+  table_[static_cast<std::size_t>(channel)] = std::move(opened);
+}
+
+std::string Channels::read_line(int channel) {
+  Entry& open = entry(channel);
+  if (open.mode != Mode::kReading) {
+    raise_error(ErrorNumber::kInputPastEndOfFile);
+  }
+  std::string line;
+  try {
+    open.reader->read_line(line);
+  } catch (const std::bad_alloc&) {
+    raise_error(ErrorNumber::kOutOfStringSpace);
+  }
+  return line;
+}
+
+bool Channels::end_of_file(int channel) {
+  Entry& open = entry(channel);
+  if (open.mode != Mode::kReading) {
+    raise_error(ErrorNumber::kBadFileMode);
+  }
+  return open.reader->end_of_file();
+}
+
+std::uint64_t Channels::count_lines(int channel) {
+  Entry& open = entry(channel);
+  if (open.mode != Mode::kReading) {
+    raise_error(ErrorNumber::kBadFileMode);
+  }
+  return open.reader->count_lines();
+}
+
+void Channels::skip_lines(int channel, std::uint64_t count) {
+  Entry& open = entry(channel);
+  if (open.mode != Mode::kReading) {
+    raise_error(ErrorNumber::kInputPastEndOfFile);
+  }
+  open.reader->skip_lines(count);
+}
+
+void Channels::write_line(int channel, std::string_view text) {
+  Entry& open = entry(channel);
+  if (open.mode != Mode::kWriting) {
+    raise_error(ErrorNumber::kBadFileMode);
+  }
+  const auto put = [&](std::uint8_t byte) {
+    if (open.used == kWriteBufferSize) {
+      hand_over(channel);
+    }
+    open.buffer[open.used++] = byte;
+  };
+  for (const char byte : text) {
+    put(static_cast<std::uint8_t>(byte));
+  }
+  put('\r');
+  put('\n');
+}
+
+void Channels::hand_over(int channel) {
+  Entry& open = *table_[static_cast<std::size_t>(channel)];
+  if (open.replace_pending) {
+    // The old contents go only now, so a failure before the first hand-over
+    // leaves an existing file as it was.
+    open.replace_pending = false;
+    const Fault fault = file_system_.truncate(open.handle);
+    if (fault != Fault::kNone) {
+      raise_fault(Operation::kWrite, fault);
+    }
+  }
+  if (open.used == 0) {
+    return;
+  }
+  const platform::Transferred stored =
+      file_system_.write(open.handle, open.buffer.data(), open.used);
+  if (stored.count < open.used) {
+    if (stored.fault == Fault::kNone || stored.fault == Fault::kDiskFull) {
+      // The file keeps what the host accepted, and the channel is closed.
+      release(channel);
+      raise_error(ErrorNumber::kDiskFull);
+    }
+    // Whatever was stored leaves the buffer, so a later hand-over does not
+    // write it twice.
+    std::copy(open.buffer.begin() + static_cast<std::ptrdiff_t>(stored.count),
+              open.buffer.begin() + static_cast<std::ptrdiff_t>(open.used), open.buffer.begin());
+    open.used -= stored.count;
+    raise_fault(Operation::kWrite, stored.fault);
+  }
+  open.used = 0;
+}
+
+void Channels::release(int channel) {
+  std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
+  file_system_.close(closing->handle);
+}
+
+void Channels::close(int channel) {
+  if (!valid_channel(channel) || !table_[static_cast<std::size_t>(channel)]) {
+    return;
+  }
+  Entry& open = *table_[static_cast<std::size_t>(channel)];
+  if (open.mode == Mode::kWriting) {
+    // A failing hand-over still frees the channel.
+    struct ReleaseOnFailure {
+      Channels& channels;
+      int channel;
+      ~ReleaseOnFailure() {
+        if (channels.table_[static_cast<std::size_t>(channel)]) {
+          channels.release(channel);
+        }
+      }
+    };
+    {
+      ReleaseOnFailure guard{*this, channel};
+      hand_over(channel);
+      std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
+      const Fault fault = file_system_.close(closing->handle);
+      if (fault != Fault::kNone) {
+        raise_fault(Operation::kClose, fault);
+      }
+    }
+    return;
+  }
+  std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
+  const Fault fault = file_system_.close(closing->handle);
+  if (fault != Fault::kNone) {
+    raise_fault(Operation::kClose, fault);
+  }
+}
+
+void Channels::close_all() {
+  for (int channel = kFirstChannel; channel <= kLastChannel; ++channel) {
+    close(channel);
+  }
+}
+
+}  // namespace adagious::textfile

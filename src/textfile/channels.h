@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "textfile/line_index.h"
+
+namespace adagious::textfile {
+
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 255;
+
+// The numbered channels on which the program reads and writes its text
+// files, line by line. Every failure raises its error number; nothing
+// returns a status.
+//
+// Lines are written with CR LF through a 512-byte buffer. A file opened for
+// writing keeps its old contents until that buffer is first handed to the
+// host (when full, or at close); only then is it cut to length zero.
+//
+// A run never writes over a file it has read: opening for writing a host
+// file that was opened for reading earlier in the run raises 75 and changes
+// nothing, so a slip in the configuration cannot replace the quote file.
+class Channels {
+ public:
+  static constexpr std::size_t kWriteBufferSize = 512;
+
+  explicit Channels(platform::FileSystem& file_system);
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  // Raises the name errors (52, 64, 68), then 52 for a channel outside
+  // 1-255, 55 for one in use, then 76, 75 or the open faults (53, 70, ...).
+  void open_for_reading(std::string_view name, int channel);
+  // As above, and 55 for a file open on another channel. A missing file is
+  // created; open faults give 67, 70, 75, 76 and the like.
+  void open_for_writing(std::string_view name, int channel);
+
+  // Raises 52 (not open), 62 (at the end, or a writing channel), 5 (a line of
+  // 32,767 bytes or more) and the read faults.
+  std::string read_line(int channel);
+  // Raises 52 (not open), 54 (a writing channel) and the read faults.
+  bool end_of_file(int channel);
+  // Reads the lines up to the end without keeping them; returns how many.
+  // The same as end_of_file() and read_line() in a loop.
+  std::uint64_t count_lines(int channel);
+  // The same as `count` calls of read_line() whose lines are not kept.
+  void skip_lines(int channel, std::uint64_t count);
+  // Raises 52 (not open), 54 (a reading channel), 61 (disk full; the channel
+  // is closed at once) and the write faults.
+  void write_line(int channel, std::string_view text);
+
+  // Hands a writing channel's buffer to the host and closes the channel; the
+  // channel is free afterwards even when this raises. A channel that is not
+  // open is passed over.
+  void close(int channel);
+  void close_all();
+
+ private:
+  struct Entry;
+
+  Entry& entry(int channel);
+  void check_free(int channel);
+  void hand_over(int channel);
+  void release(int channel);
+
+  platform::FileSystem& file_system_;
+  std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
+  std::vector<platform::FileId> read_this_run_;
+  std::optional<platform::FileId> indexed_file_;
+  LineIndex index_;
+};
+
+}  // namespace adagious::textfile

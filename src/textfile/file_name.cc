@@ -1,0 +1,234 @@
+#include "textfile/file_name.h"
+
+#include <algorithm>
+
+#include "errortrap/error.h"
+
+namespace adagious::textfile {
+
+namespace {
+
+using errortrap::ErrorNumber;
+using errortrap::raise_error;
+
+constexpr std::size_t kMaxPathLength = 129;
+constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+char fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string folded(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), fold);
+  return out;
+}
+
+[[noreturn]] void bad_file_name() {
+  raise_error(ErrorNumber::kBadFileName);
+}
+
+std::vector<std::string_view> split_components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(path[i])) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::vector<std::string> host_directories(const std::string& path) {
+  std::vector<std::string> directories;
+  for (const std::string_view part : split_components(path)) {
+    if (!part.empty()) {
+      directories.emplace_back(part);
+    }
+  }
+  return directories;
+}
+
+std::string join_host(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// The host entry in `directory` that stands for `component`, if any.
+std::optional<std::string> find_entry(platform::FileSystem& file_system,
+                                      const std::string& directory, const NameComponent& component,
+                                      bool allow_short_form) {
+  if (file_system.locate(join_host(directory, component.written)).kind !=
+      platform::EntryKind::kMissing) {
+    return component.written;
+  }
+  const std::vector<std::string> names = file_system.list_directory(directory);
+  for (const std::string& name : names) {
+    if (folded(name) == component.folded) {
+      return name;
+    }
+  }
+  if (allow_short_form) {
+    for (const std::string& name : names) {
+      if (name == "." || name == ".." || name.empty() || name[0] == '.') {
+        continue;
+      }
+      const std::optional<std::string> shaped = short_form(name);
+      if (shaped && folded(*shaped) == component.folded) {
+        return name;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> short_form(std::string_view component) {
+  std::string_view base = component;
+  std::string_view extension;
+  const std::size_t dot = component.find('.');
+  if (dot == std::string_view::npos) {
+    if (base.size() > 8) {
+      extension = base.substr(8);
+      base = base.substr(0, 8);
+    }
+  } else {
+    base = component.substr(0, dot);
+    extension = component.substr(dot + 1);
+    if (base.size() > 8 || extension.find('.') != std::string_view::npos) {
+      return std::nullopt;
+    }
+  }
+  extension = extension.substr(0, std::min<std::size_t>(extension.size(), 3));
+  std::string shaped(base);
+  if (!extension.empty()) {
+    shaped += '.';
+    shaped += extension;
+  }
+  return shaped;
+}
+
+DosName parse_file_name(std::string_view name, platform::FileSystem& file_system) {
+  if (name.empty()) {
+    raise_error(ErrorNumber::kBadFileNameOrNumber);
+  }
+  DosName result;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    result.drive = fold(name[0]);
+    rest = name.substr(2);
+  }
+  const bool absolute = !rest.empty() && is_separator(rest[0]);
+  std::vector<std::string> host;
+  if (!absolute) {
+    if (result.drive != 'C') {
+      raise_error(ErrorNumber::kDeviceUnavailable);
+    }
+    const platform::WorkingDirectory working = file_system.working_directory();
+    if (working.fault != platform::Fault::kNone || working.path.empty() || working.path[0] != '/') {
+      raise_error(ErrorNumber::kDeviceUnavailable);
+    }
+    host = host_directories(working.path);
+  }
+
+  for (const char c : rest) {
+    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
+      bad_file_name();
+    }
+  }
+
+  std::vector<std::string_view> parts = split_components(rest);
+  if (rest.empty() || (absolute && rest.size() == 1)) {
+    parts.clear();  // "C:" alone is the current directory, "C:\\" the root.
+  } else if (absolute) {
+    parts.erase(parts.begin());  // The empty text in front of the root separator.
+  }
+  std::size_t dos_length = 3;  // "C:\"
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    if (part.empty()) {
+      bad_file_name();
+    }
+    if (i + 1 == parts.size() && part.find_first_of("*?") != std::string_view::npos) {
+      bad_file_name();
+    }
+    if (part == ".") {
+      continue;
+    }
+    if (part == "..") {
+      if (!result.components.empty()) {
+        result.components.pop_back();
+      } else if (!host.empty()) {
+        host.pop_back();
+      } else {
+        bad_file_name();
+      }
+      continue;
+    }
+    if (part[0] == '.') {
+      bad_file_name();
+    }
+    std::optional<std::string> shaped = short_form(part);
+    if (!shaped) {
+      bad_file_name();
+    }
+    std::string upper = folded(*shaped);
+    result.components.push_back({std::move(*shaped), std::move(upper)});
+  }
+  for (const NameComponent& component : result.components) {
+    dos_length += component.folded.size() + 1;
+  }
+  if (!result.components.empty()) {
+    --dos_length;  // No separator after the last component.
+  }
+  if (dos_length > kMaxPathLength) {
+    bad_file_name();
+  }
+
+  result.host_base = "/";
+  for (const std::string& directory : host) {
+    result.host_base = join_host(result.host_base, directory);
+  }
+  return result;
+}
+
+std::string find_host_path(const DosName& name, Purpose purpose,
+                           platform::FileSystem& file_system) {
+  if (name.drive != 'C') {
+    raise_error(ErrorNumber::kDeviceUnavailable);
+  }
+  if (name.components.empty()) {
+    raise_error(ErrorNumber::kPathFileAccessError);  // A directory given as a file.
+  }
+  std::string directory = name.host_base;
+  for (std::size_t i = 0; i + 1 < name.components.size(); ++i) {
+    const std::optional<std::string> entry =
+        find_entry(file_system, directory, name.components[i], /*allow_short_form=*/true);
+    if (!entry) {
+      raise_error(ErrorNumber::kPathNotFound);
+    }
+    directory = join_host(directory, *entry);
+    if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
+      raise_error(ErrorNumber::kPathNotFound);
+    }
+  }
+  if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
+    raise_error(ErrorNumber::kPathNotFound);
+  }
+  const NameComponent& last = name.components.back();
+  const std::optional<std::string> entry =
+      find_entry(file_system, directory, last, purpose == Purpose::kReading);
+  const std::string path = join_host(directory, entry ? *entry : last.written);
+  if (entry && file_system.locate(path).kind == platform::EntryKind::kDirectory) {
+    raise_error(ErrorNumber::kPathFileAccessError);
+  }
+  return path;
+}
+
+}  // namespace adagious::textfile

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace adagious::textfile {
+
+// One component of a DOS name in its eight-plus-three form, as written and
+// with a-z folded to upper case.
+struct NameComponent {
+  std::string written;  // "daily.bbs" for "daily.bbsx"
+  std::string folded;   // "DAILY.BBS"
+};
+
+// A file name after the DOS name rules, ready to be found on the host.
+//
+// The program sees the host as one drive, C:, whose root is the host's "/"
+// and whose current directory is the process's working directory. A relative
+// name starts from the working directory; ".." may climb into it, and the
+// host's own directories are taken as they are, never checked against the
+// DOS rules.
+struct DosName {
+  char drive = 'C';
+  std::string host_base;  // The host directory the components start from.
+  std::vector<NameComponent> components;
+};
+
+// Applies the name rules to `name`.
+// Raises 52 for an empty name; 68 for a relative name on a drive other than
+// C: (or when the working directory is unknown); 64 for a byte below 0x20 or
+// one of "+,:;<=>[]| after the drive, a wildcard in the last component, an
+// empty component, "..." or a component starting with a dot, ".." above the
+// root, a second dot or a dot after more than eight characters, and a DOS
+// path (C:\ and the components) of more than 129 bytes.
+DosName parse_file_name(std::string_view name, platform::FileSystem& file_system);
+
+// The eight-plus-three form of one component: characters after the eighth
+// of a base name begin the extension; an extension keeps three characters.
+// Empty when the component has no such form (a second dot, or a dot after a
+// base name of more than eight characters).
+std::optional<std::string> short_form(std::string_view component);
+
+enum class Purpose { kReading, kWriting };
+
+// Finds the host path of the name. Every component is looked up as spelled,
+// then ignoring case, then (directories, and a file to be read) by its
+// eight-plus-three form; a file to be written that is not found is created
+// under its written form, so an existing file is never taken over through
+// its short form.
+// Raises 68 for a drive other than C:, 76 when a directory on the way does
+// not exist, 75 when the name is a directory.
+std::string find_host_path(const DosName& name, Purpose purpose, platform::FileSystem& file_system);
+
+}  // namespace adagious::textfile

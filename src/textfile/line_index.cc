@@ -1,0 +1,38 @@
+#include "textfile/line_index.h"
+
+#include <algorithm>
+
+namespace adagious::textfile {
+
+void LineIndex::note(std::uint64_t lines, std::uint64_t offset) {
+  if (lines != next_) {
+    return;
+  }
+  if (checkpoints_.size() == kCapacity) {
+    // Checkpoints stand at 1, 2, 3, ... times the spacing; keep the even ones.
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < checkpoints_.size(); i += 2) {
+      checkpoints_[kept++] = checkpoints_[i];
+    }
+    checkpoints_.resize(kept);
+    spacing_ *= 2;
+    next_ = checkpoints_.back().lines + spacing_;
+    if (lines != next_) {
+      return;
+    }
+  }
+  if (checkpoints_.capacity() == 0) {
+    checkpoints_.reserve(kCapacity);
+  }
+  checkpoints_.push_back({lines, offset});
+  next_ = lines + spacing_;
+}
+
+Checkpoint LineIndex::nearest(std::uint64_t lines) const {
+  const auto after = std::upper_bound(
+      checkpoints_.begin(), checkpoints_.end(), lines,
+      [](std::uint64_t wanted, const Checkpoint& checkpoint) { return wanted < checkpoint.lines; });
+  return after == checkpoints_.begin() ? Checkpoint{} : *(after - 1);
+}
+
+}  // namespace adagious::textfile

@@ -1,0 +1,162 @@
+#include "memory_file_system.h"
+
+namespace adagious::testkit {
+
+using platform::Fault;
+
+MemoryFileSystem::MemoryFileSystem() {
+  add_directory("/");
+  add_directory("/work");
+}
+
+void MemoryFileSystem::add_file(const std::string& path, std::string contents) {
+  Node& node = files_[path];
+  node.directory = false;
+  node.data = std::move(contents);
+  node.inode = next_inode_++;
+  ++node.version;
+}
+
+void MemoryFileSystem::add_directory(const std::string& path) {
+  Node& node = files_[path];
+  node.directory = true;
+  node.inode = next_inode_++;
+}
+
+int MemoryFileSystem::open_handles() const {
+  return static_cast<int>(handles_.size());
+}
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+  std::vector<std::string> all;
+  for (const auto& [path, node] : files_) {
+    all.push_back(path);
+  }
+  return all;
+}
+
+std::string MemoryFileSystem::parent(const std::string& path) const {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+platform::WorkingDirectory MemoryFileSystem::working_directory() {
+  return {"/work", Fault::kNone};
+}
+
+std::vector<std::string> MemoryFileSystem::list_directory(const std::string& path) {
+  std::vector<std::string> names;
+  const std::string prefix = path == "/" ? "/" : path + "/";
+  for (const auto& [name, node] : files_) {
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(name.substr(prefix.size()));
+    }
+  }
+  return names;
+}
+
+platform::Located MemoryFileSystem::locate(const std::string& path) {
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    return {platform::EntryKind::kMissing, Fault::kNone};
+  }
+  return {found->second.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile,
+          Fault::kNone};
+}
+
+platform::Opened MemoryFileSystem::open(const std::string& path, Call call) {
+  if (const Fault fault = fail(call); fault != Fault::kNone) {
+    return {-1, fault};
+  }
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    return {-1, files_.count(parent(path)) ? Fault::kNotFound : Fault::kPathNotFound};
+  }
+  if (found->second.directory) {
+    return {-1, Fault::kIsDirectory};
+  }
+  handles_[next_handle_] = {path, 0};
+  return {next_handle_++, Fault::kNone};
+}
+
+platform::Opened MemoryFileSystem::open_read(const std::string& path) {
+  return open(path, Call::kOpenRead);
+}
+
+platform::Opened MemoryFileSystem::open_write(const std::string& path) {
+  return open(path, Call::kOpenWrite);
+}
+
+Fault MemoryFileSystem::create(const std::string& path) {
+  if (const Fault fault = fail(Call::kCreate); fault != Fault::kNone) {
+    return fault;
+  }
+  if (!files_.count(parent(path))) {
+    return Fault::kPathNotFound;
+  }
+  add_file(path, "");
+  return Fault::kNone;
+}
+
+platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
+  if (const Fault fault = fail(Call::kRead); fault != Fault::kNone) {
+    return {0, fault};
+  }
+  Handle& open = handles_.at(handle);
+  const std::string& data = files_.at(open.path).data;
+  std::size_t count =
+      std::min({size, read_size, data.size() - std::min(open.position, data.size())});
+  std::copy_n(data.data() + open.position, count, buffer);
+  open.position += count;
+  return {count, Fault::kNone};
+}
+
+platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* buffer,
+                                              std::size_t size) {
+  if (const Fault fault = fail(Call::kWrite); fault != Fault::kNone) {
+    return {0, fault};
+  }
+  Handle& open = handles_.at(handle);
+  Node& node = files_.at(open.path);
+  const std::size_t count = std::min(size, disk_space);
+  disk_space -= count;
+  if (node.data.size() < open.position + count) {
+    node.data.resize(open.position + count);
+  }
+  std::copy_n(buffer, count, node.data.begin() + static_cast<std::ptrdiff_t>(open.position));
+  open.position += count;
+  ++node.version;
+  return {count, count < size ? Fault::kDiskFull : Fault::kNone};
+}
+
+Fault MemoryFileSystem::truncate(int handle) {
+  if (const Fault fault = fail(Call::kTruncate); fault != Fault::kNone) {
+    return fault;
+  }
+  Node& node = files_.at(handles_.at(handle).path);
+  node.data.clear();
+  ++node.version;
+  return Fault::kNone;
+}
+
+Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
+  if (const Fault fault = fail(Call::kSeek); fault != Fault::kNone) {
+    return fault;
+  }
+  ++seeks;
+  handles_.at(handle).position = static_cast<std::size_t>(offset);
+  return Fault::kNone;
+}
+
+platform::FileId MemoryFileSystem::identify(int handle) {
+  const Node& node = files_.at(handles_.at(handle).path);
+  return {1, node.inode, node.data.size(), node.version, node.version, true};
+}
+
+Fault MemoryFileSystem::close(int handle) {
+  handles_.erase(handle);
+  return fail(Call::kClose);
+}
+
+}  // namespace adagious::testkit

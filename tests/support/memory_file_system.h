@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace adagious::testkit {
+
+// The host calls a test can make fail.
+enum class Call { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kTruncate, kSeek, kClose };
+
+// A file system held in memory, with a working directory of "/work". Reads
+// hand out at most `read_size` bytes a call, so tests choose where block
+// boundaries fall. `fail` makes chosen calls fail with a chosen fault.
+class MemoryFileSystem final : public platform::FileSystem {
+ public:
+  MemoryFileSystem();
+
+  void add_file(const std::string& path, std::string contents);
+  void add_directory(const std::string& path);
+  bool exists(const std::string& path) const { return files_.count(path) != 0; }
+  const std::string& contents(const std::string& path) const { return files_.at(path).data; }
+  int open_handles() const;
+  std::vector<std::string> paths() const;
+
+  std::size_t read_size = 1 << 20;
+  std::size_t disk_space = static_cast<std::size_t>(-1);  // Bytes left for writes.
+  std::function<platform::Fault(Call)> fail = [](Call) { return platform::Fault::kNone; };
+  int seeks = 0;
+
+  platform::WorkingDirectory working_directory() override;
+  std::vector<std::string> list_directory(const std::string& path) override;
+  platform::Located locate(const std::string& path) override;
+  platform::Opened open_read(const std::string& path) override;
+  platform::Opened open_write(const std::string& path) override;
+  platform::Fault create(const std::string& path) override;
+  platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
+  platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
+  platform::Fault truncate(int handle) override;
+  platform::Fault seek(int handle, std::uint64_t offset) override;
+  platform::FileId identify(int handle) override;
+  platform::Fault close(int handle) override;
+
+ private:
+  struct Node {
+    bool directory = false;
+    std::string data;
+    std::uint64_t inode = 0;
+    std::int64_t version = 0;
+  };
+  struct Handle {
+    std::string path;
+    std::size_t position = 0;
+  };
+  std::string parent(const std::string& path) const;
+  platform::Opened open(const std::string& path, Call call);
+
+  std::map<std::string, Node> files_;
+  std::map<int, Handle> handles_;
+  int next_handle_ = 3;
+  std::uint64_t next_inode_ = 1;
+};
+
+}  // namespace adagious::testkit
