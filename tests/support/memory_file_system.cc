@@ -41,7 +41,7 @@ std::string MemoryFileSystem::parent(const std::string& path) const {
 }
 
 platform::WorkingDirectory MemoryFileSystem::working_directory() {
-  return {"/work", Fault::kNone};
+  return {cwd, Fault::kNone};
 }
 
 std::vector<std::string> MemoryFileSystem::list_directory(const std::string& path) {

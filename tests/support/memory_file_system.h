@@ -32,6 +32,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::function<platform::Fault(Call)> fail = [](Call) { return platform::Fault::kNone; };
   int seeks = 0;
 
+  std::string cwd = "/work";
   platform::WorkingDirectory working_directory() override;
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adagious::testkit {
+
+// Reads lines out of `data` one byte at a time, the plain way, as a yardstick
+// for the real reader: every line up to the end of the file, and the error
+// number (5) met on the way, or 0.
+struct ReferenceLines {
+  std::vector<std::string> lines;
+  int error = 0;
+};
+
+inline ReferenceLines reference_lines(std::string_view data) {
+  ReferenceLines result;
+  std::size_t at = 0;
+  const auto at_end = [&] { return at >= data.size() || data[at] == '\x1A'; };
+  while (!at_end()) {
+    std::string line;
+    bool after_line_feed = false;
+    while (!at_end()) {
+      const char byte = data[at++];
+      if (byte == '\r' && !after_line_feed) {
+        if (!at_end() && data[at] == '\n') {
+          ++at;
+        }
+        break;
+      }
+      if (byte == '\0') {
+        after_line_feed = false;
+        continue;
+      }
+      line += byte;
+      after_line_feed = byte == '\n';
+      if (line.size() >= 32767) {
+        result.error = 5;
+        return result;
+      }
+    }
+    result.lines.push_back(std::move(line));
+  }
+  return result;
+}
+
+}  // namespace adagious::testkit

@@ -1,0 +1,219 @@
+#include "textfile/channels.h"
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "expect_raises.h"
+#include "memory_file_system.h"
+
+namespace adagious::textfile {
+namespace {
+
+using errortrap::ErrorNumber;
+using platform::Fault;
+using testkit::Call;
+using testkit::expect_raises;
+using testkit::MemoryFileSystem;
+
+TEST(Channels, WritesLinesWithCrLf) {
+  MemoryFileSystem file_system;
+  Channels files(file_system);
+  files.open_for_writing("OUT.TXT", 1);
+  files.write_line(1, "x");
+  files.write_line(1, "");
+  files.write_line(1, std::string("\x1A\0\r", 3));
+  files.close(1);
+  EXPECT_EQ(file_system.contents("/work/OUT.TXT"), std::string("x\r\n\r\n\x1A\0\r\r\n", 10));
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+TEST(Channels, ExistingFileIsCutOnlyAtTheFirstHandOver) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/old.bbs", std::string(10000, 'o'));
+  Channels files(file_system);
+  files.open_for_writing("OLD.BBS", 1);
+  files.write_line(1, "abc");
+  EXPECT_EQ(file_system.contents("/work/old.bbs").size(), 10000U);  // Still buffered.
+  files.close(1);
+  EXPECT_EQ(file_system.contents("/work/old.bbs"), "abc\r\n");
+
+  files.open_for_writing("old.bbs", 1);
+  files.close(1);
+  EXPECT_EQ(file_system.contents("/work/old.bbs"), "");
+}
+
+TEST(Channels, FullBufferIsHandedOverAt512Bytes) {
+  MemoryFileSystem file_system;
+  Channels files(file_system);
+  files.open_for_writing("BIG", 1);
+  files.write_line(1, std::string(600, 'b'));
+  EXPECT_EQ(file_system.contents("/work/BIG").size(), 512U);
+  files.close(1);
+  EXPECT_EQ(file_system.contents("/work/BIG").size(), 602U);
+}
+
+TEST(Channels, DiskFullClosesTheChannelAndKeepsWhatWasStored) {
+  MemoryFileSystem file_system;
+  file_system.disk_space = 100;
+  Channels files(file_system);
+  files.open_for_writing("FULL", 1);
+  expect_raises(ErrorNumber::kDiskFull, [&] { files.write_line(1, std::string(600, 'f')); });
+  EXPECT_EQ(file_system.contents("/work/FULL"), std::string(100, 'f'));
+  EXPECT_EQ(file_system.open_handles(), 0);
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.write_line(1, "x"); });
+  files.open_for_writing("AGAIN", 1);  // The channel is free again.
+}
+
+TEST(Channels, MisuseRaisesItsNumber) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/in", "line\r\n");
+  Channels files(file_system);
+  files.open_for_reading("IN", 1);
+  files.open_for_writing("OUT", 2);
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.read_line(3); });
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.end_of_file(0); });
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.open_for_reading("IN", 0); });
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.open_for_reading("IN", 256); });
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.open_for_reading("", 1); });
+  expect_raises(ErrorNumber::kBadFileName, [&] { files.open_for_reading("*", 300); });
+  expect_raises(ErrorNumber::kFileAlreadyOpen, [&] { files.open_for_reading("IN", 1); });
+  expect_raises(ErrorNumber::kFileAlreadyOpen, [&] { files.open_for_writing("out", 3); });
+  expect_raises(ErrorNumber::kBadFileMode, [&] { files.end_of_file(2); });
+  expect_raises(ErrorNumber::kBadFileMode, [&] { files.write_line(1, "x"); });
+  expect_raises(ErrorNumber::kInputPastEndOfFile, [&] { files.read_line(2); });
+  EXPECT_EQ(files.read_line(1), "line");
+  expect_raises(ErrorNumber::kInputPastEndOfFile, [&] { files.read_line(1); });
+  files.close(7);  // Not open: passed over.
+  files.close(300);
+  files.close_all();
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+TEST(Channels, FileReadThisRunIsNeverWritten) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/adagious.dat", "quote\r\n");
+  Channels files(file_system);
+  files.open_for_reading("ADAGIOUS.DAT", 1);
+  files.close(1);
+  for (const char* name : {"ADAGIOUS.DAT", "adagious.dat", "C:\\WORK\\ADAGIOUS.DAT"}) {
+    SCOPED_TRACE(name);
+    expect_raises(ErrorNumber::kPathFileAccessError, [&] { files.open_for_writing(name, 1); });
+  }
+  EXPECT_EQ(file_system.contents("/work/adagious.dat"), "quote\r\n");
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+TEST(Channels, FailedOpenMakesNoChannelButCreatedFileStays) {
+  MemoryFileSystem file_system;
+  int opens = 0;
+  file_system.fail = [&](Call call) {
+    return call == Call::kOpenWrite && ++opens == 2 ? Fault::kNoHandle : Fault::kNone;
+  };
+  Channels files(file_system);
+  expect_raises(ErrorNumber::kTooManyFiles, [&] { files.open_for_writing("NEW.BBS", 1); });
+  EXPECT_TRUE(file_system.exists("/work/NEW.BBS"));
+  expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.write_line(1, "x"); });
+}
+
+TEST(Channels, HostFaultsBecomeErrorNumbers) {
+  struct Case {
+    Call call;
+    int error;
+    int expected;
+  };
+  constexpr Case kCases[] = {
+      {Call::kOpenRead, ENOENT, 53},
+      {Call::kOpenRead, ENOTDIR, 76},
+      {Call::kOpenRead, ENAMETOOLONG, 76},
+      {Call::kOpenRead, EACCES, 75},
+      {Call::kOpenRead, EPERM, 75},
+      {Call::kOpenRead, EISDIR, 75},
+      {Call::kOpenRead, ETXTBSY, 70},
+      {Call::kOpenRead, EMFILE, 53},
+      {Call::kOpenRead, ENFILE, 53},
+      {Call::kOpenRead, EIO, 53},
+      {Call::kOpenRead, ENOMEDIUM, 53},
+      {Call::kOpenRead, ENXIO, 53},
+      {Call::kOpenWrite, EACCES, 75},
+      {Call::kOpenWrite, EISDIR, 75},
+      {Call::kOpenWrite, EROFS, 70},
+      {Call::kOpenWrite, ETXTBSY, 70},
+      {Call::kOpenWrite, EMFILE, 67},
+      {Call::kOpenWrite, ENFILE, 67},
+      {Call::kOpenWrite, EIO, 67},
+      {Call::kOpenWrite, ENXIO, 68},
+      {Call::kOpenWrite, ENODEV, 68},
+      {Call::kOpenWrite, ENOMEDIUM, 71},
+      {Call::kOpenWrite, EMEDIUMTYPE, 72},
+      {Call::kOpenWrite, ENOTDIR, 76},
+      {Call::kCreate, ENOSPC, 67},
+      {Call::kCreate, EDQUOT, 67},
+      {Call::kCreate, EACCES, 75},
+      {Call::kCreate, EROFS, 70},
+      {Call::kCreate, ENOENT, 76},
+      {Call::kCreate, EMFILE, 67},
+      {Call::kRead, EIO, 57},
+      {Call::kRead, EISDIR, 75},
+      {Call::kRead, ENXIO, 68},
+      {Call::kRead, ENOMEDIUM, 71},
+      {Call::kRead, EINVAL, 75},
+      {Call::kWrite, ENOSPC, 61},
+      {Call::kWrite, EDQUOT, 61},
+      {Call::kWrite, EFBIG, 61},
+      {Call::kWrite, EIO, 57},
+      {Call::kWrite, EROFS, 70},
+      {Call::kWrite, EPERM, 75},
+      {Call::kWrite, EPIPE, 75},
+      {Call::kTruncate, EPERM, 75},
+      {Call::kTruncate, EIO, 57},
+      {Call::kClose, EIO, 57},
+      {Call::kClose, ENOSPC, 61},
+      {Call::kClose, EBADF, 75},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "call " << static_cast<int>(c.call) << " errno " << c.error);
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/in", "line\r\n");
+    if (c.call != Call::kCreate) {
+      file_system.add_file("/work/out", "old");
+    }
+    const Fault fault = platform::fault_from_errno(c.error);
+    file_system.fail = [&](Call call) { return call == c.call ? fault : Fault::kNone; };
+    Channels files(file_system);
+    try {
+      switch (c.call) {
+        case Call::kOpenRead:
+          files.open_for_reading("IN", 1);
+          break;
+        case Call::kRead:
+          files.open_for_reading("IN", 1);
+          files.read_line(1);
+          break;
+        case Call::kOpenWrite:
+        case Call::kCreate:
+        case Call::kWrite:
+        case Call::kTruncate:
+        case Call::kClose:
+          files.open_for_writing("OUT", 1);
+          files.write_line(1, "new");
+          files.close(1);
+          break;
+        case Call::kSeek:
+          break;
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const errortrap::RunError& failure) {
+      EXPECT_EQ(static_cast<int>(failure.number), c.expected);
+    }
+    files.close_all();
+    if (c.call == Call::kClose) {
+      EXPECT_EQ(file_system.open_handles(), 0);  // A failing close frees the channel.
+    }
+  }
+}
+
+}  // namespace
+}  // namespace adagious::textfile

@@ -1,0 +1,157 @@
+#include "textfile/line_reader.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_raises.h"
+#include "memory_file_system.h"
+#include "reference_reader.h"
+
+namespace adagious::textfile {
+namespace {
+
+using errortrap::ErrorNumber;
+using testkit::expect_raises;
+using testkit::MemoryFileSystem;
+
+struct Case {
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+const Case kCases[] = {
+    {"abc\r\ndef\r\n", {"abc", "def"}},
+    {"abc\r\ndef", {"abc", "def"}},
+    {"", {}},
+    {"\x1A", {}},
+    {std::string("ab\x1A"
+                 "cd\r\n"),
+     {"ab"}},
+    {"a\nb\r\n", {"a\nb"}},
+    {"one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+    {"a\rb\r", {"a", "b"}},
+    {"\r\r\n", {"", ""}},
+    {"x\r\n\nnext\r\n", {"x", "\nnext"}},
+    {"a\n\rb\r\n", {"a\n\rb"}},
+    {std::string("a\0b\r\n", 5), {"ab"}},
+    {std::string("a\n\0\rb\r\n", 7), {"a\n", "b"}},  // The NUL ends the after-LF state.
+    {"last\r\n\x1A", {"last"}},
+    {"last\r\x1A", {"last"}},
+    {"line\r\n\r\n", {"line", ""}},
+    {"\n\n\r\r", {"\n\n\r"}},
+    {std::string(300, 'q') + "\r\n", {std::string(300, 'q')}},
+    {std::string(32766, 'm'), {std::string(32766, 'm')}},
+};
+
+// Reads every line through end_of_file()/read_line() with reads of
+// `read_size` bytes and checks the lines and the end-of-file answers.
+void check_case(const Case& c, std::size_t read_size) {
+  MemoryFileSystem file_system;
+  file_system.read_size = read_size;
+  file_system.add_file("/work/f", c.input);
+  const int handle = file_system.open_read("/work/f").handle;
+  LineReader reader(file_system, handle, nullptr);
+  std::vector<std::string> lines;
+  while (!reader.end_of_file()) {
+    ASSERT_LT(lines.size(), c.lines.size() + 1);
+    std::string line;
+    reader.read_line(line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_TRUE(reader.end_of_file());
+  expect_raises(ErrorNumber::kInputPastEndOfFile, [&] {
+    std::string line;
+    reader.read_line(line);
+  });
+}
+
+TEST(LineReader, LineRulesInEveryBlockSplit) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input.substr(0, 40)));
+    ASSERT_EQ(testkit::reference_lines(c.input).lines, c.lines);
+    for (const std::size_t read_size : {1UL, 2UL, 3UL, 5UL, 16UL, 17UL, 512UL, 1UL << 20}) {
+      SCOPED_TRACE(read_size);
+      check_case(c, read_size);
+    }
+  }
+}
+
+TEST(LineReader, CountAndSkipAgreeWithReadLine) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.input.substr(0, 40)));
+    MemoryFileSystem file_system;
+    file_system.read_size = 7;
+    file_system.add_file("/work/f", c.input);
+    LineReader counter(file_system, file_system.open_read("/work/f").handle, nullptr);
+    EXPECT_EQ(counter.count_lines(), c.lines.size());
+    for (std::size_t skip = 0; skip < c.lines.size(); ++skip) {
+      LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+      reader.skip_lines(skip);
+      std::string line;
+      reader.read_line(line);
+      EXPECT_EQ(line, c.lines[skip]);
+    }
+  }
+}
+
+TEST(LineReader, EndOfFileTestConsumesNothing) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/f", "abc\r\ndef\r\n");
+  LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+  std::string line;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(reader.end_of_file());
+  }
+  reader.read_line(line);
+  EXPECT_EQ(line, "abc");
+  EXPECT_FALSE(reader.end_of_file());
+  reader.read_line(line);
+  EXPECT_EQ(line, "def");
+  EXPECT_TRUE(reader.end_of_file());
+}
+
+TEST(LineReader, LineOf32767BytesRaises5) {
+  for (const std::string& input :
+       {std::string(32767, 'x'), std::string(32767, 'x') + "\r\n", std::string(40000, 'x')}) {
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/f", input);
+    LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+    expect_raises(ErrorNumber::kIllegalFunctionCall, [&] { reader.count_lines(); });
+  }
+  // NUL bytes are dropped before they count.
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/f", std::string(32766, 'x') + std::string(5, '\0') + "\r\n");
+  LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+  EXPECT_EQ(reader.count_lines(), 1U);
+}
+
+TEST(LineReader, ReadFaultRaisesItsNumber) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/f", "abc\r\n");
+  file_system.fail = [](testkit::Call call) {
+    return call == testkit::Call::kRead ? platform::Fault::kIoError : platform::Fault::kNone;
+  };
+  LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+  expect_raises(ErrorNumber::kDeviceIoError, [&] { reader.end_of_file(); });
+}
+
+TEST(LineIndex, StaysBoundedAndFindsNearestCheckpoint) {
+  LineIndex index;
+  constexpr std::uint64_t kLines = 5'000'000;
+  for (std::uint64_t line = 1; line <= kLines; ++line) {
+    index.note(line, line * 10);
+  }
+  const Checkpoint near_end = index.nearest(kLines);
+  EXPECT_LE(near_end.lines, kLines);
+  EXPECT_EQ(near_end.offset, near_end.lines * 10);
+  // Never further back than the spacing a full index of kCapacity points has.
+  EXPECT_LT(kLines - near_end.lines, 2 * kLines / LineIndex::kCapacity);
+  EXPECT_EQ(index.nearest(5).lines, 0U);
+  EXPECT_EQ(index.nearest(5).offset, 0U);
+}
+
+}  // namespace
+}  // namespace adagious::textfile
