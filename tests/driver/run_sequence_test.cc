@@ -1,0 +1,299 @@
+#include "driver/run_sequence.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+
+namespace adagious::driver {
+namespace {
+
+using platform::Fault;
+using testkit::Call;
+using testkit::FakeHost;
+
+const std::string kBoxTop = "\xDA" + std::string(78, '\xC4') + "\xBF";
+const std::string kBoxMiddle = "\xB3" + std::string(78, ' ') + "\xB3";
+const std::string kBoxBottom = "\xC0" + std::string(78, '\xC4') + "\xD9";
+const std::string kTitle =
+    "\x10\x10\x10\x10 \xFE Adagious v10.0 For TriBBS \xFE Adagious Team \xFE Copyright (C) 2026 "
+    "\xFE \x11\x11\x11\x11";
+const std::string kHelp[] = {
+    "/DOC Inflates ADAGIOUS.DOC & FILE_ID.DIZ",
+    "You Must Make The Following Files In Order For Adagious To Work!",
+    "ADAGIOUS.CFG - First 3 Lines Are Top Of Quote Bulletin...",
+    "             - 4th Line Is Full Path To *.BBS Bulletin To Create",
+    "ADAGIOUS.DAT - Each Line Has A Quote Of The Day!",
+    "             - Each Quote Cannot Be More Than 1 Line Long!",
+    "Both Files But Be In The Same Directory As ADAGIOUS.EXE",
+};
+
+std::string padded(const std::string& text) {
+  return text + std::string(80 - text.size(), ' ');
+}
+
+std::string ten_quotes() {
+  std::string data;
+  for (int i = 1; i <= 10; ++i) {
+    data += "quote " + std::to_string(i) + "\r\n";
+  }
+  return data;
+}
+
+void add_inputs(FakeHost& fake, const std::string& bulletin_path = "daily.bbs") {
+  fake.file_system.add_file("/work/ADAGIOUS.CFG",
+                            "head 1\r\nhead 2\r\nhead 3\r\n" + bulletin_path + "\r\n");
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", ten_quotes());
+}
+
+// The help screen's rows start `first` rows below the error line.
+void expect_error_screen(const FakeHost& fake, int error_row, const std::string& error_line) {
+  EXPECT_EQ(fake.terminal.row_text(error_row), padded(error_line));
+  const int offsets[] = {2, 3, 5, 6, 8, 9, 11};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(fake.terminal.row_text(error_row + offsets[i]), padded(kHelp[i]));
+  }
+  for (const int blank : {1, 4, 7, 10, 12}) {
+    EXPECT_EQ(fake.terminal.row_text(error_row + blank), std::string(80, ' '));
+  }
+  EXPECT_EQ(fake.terminal.end_row, error_row + 13);
+  EXPECT_EQ(fake.terminal.end_column, 1);
+}
+
+TEST(CommandLine, SwitchTest) {
+  struct Case {
+    const char* text;
+    bool documentation;
+  };
+  constexpr Case kCases[] = {
+      {"/DOC", true},
+      {"/DIZ", true},
+      {"/doc", true},
+      {"/Diz", true},
+      {"   /DOC", true},
+      {"/DOC\rjunk", true},
+      {"/DOC ", false},
+      {"/DOCS", false},
+      {"/DOC /DIZ", false},
+      {"-DOC", false},
+      {"DOC", false},
+      {"\t/DOC", false},
+      {"", false},
+      {"/D\x8E"
+       "c",
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(selects_documentation(c.text), c.documentation);
+  }
+  EXPECT_EQ(command_line_text("  a/b\tc  \xE1"), "A/B\tC  \xE1");
+}
+
+TEST(RunSequence, NormalRunScreen) {
+  FakeHost fake(true);
+  add_inputs(fake);
+  EXPECT_EQ(run(fake.host, ""), 0);
+  const auto& shown = fake.terminal;
+  EXPECT_EQ(shown.row_text(1), kBoxTop);
+  EXPECT_EQ(shown.row_text(2), "\xB3 " + kTitle + " \xB3");
+  EXPECT_EQ(shown.row_text(3), kBoxBottom);
+  EXPECT_EQ(shown.row_text(4), std::string(80, ' '));
+  EXPECT_EQ(shown.row_text(5), padded("\xFE #1 - Reading ADAGIOUS.DAT \xFE"));
+  EXPECT_EQ(shown.row_text(6), padded("\xFE #2 - Using Quote 6 Of 10 \xFE"));
+  EXPECT_EQ(shown.row_text(7), padded("\xFE #3 - Quote \x10 quote 6 \xFE"));
+  EXPECT_EQ(shown.row_text(8), padded("\xFE #4 - Making DAILY.BBS \xFE"));
+  EXPECT_EQ(shown.row_text(9), std::string(80, ' '));
+  EXPECT_EQ(shown.row_text(10), padded("\xFE #5 - Operation Complete!!! \xFE"));
+  EXPECT_EQ(shown.row_text(11), std::string(80, ' '));
+  EXPECT_EQ(shown.row_text(12), padded("\xFE E-Mail Me At -> sysop@example.org \xFE"));
+  EXPECT_EQ(shown.row_text(13), std::string(80, ' '));
+  EXPECT_EQ(shown.end_row, 14);
+  EXPECT_EQ(shown.end_column, 1);
+
+  // The frame is cyan; the title and everything after it light grey.
+  const auto& row2 = shown.shown[1];
+  EXPECT_EQ(row2[0].attribute, 3);
+  EXPECT_EQ(row2[1].attribute, 3);
+  EXPECT_EQ(row2[2].attribute, 7);
+  EXPECT_EQ(row2[77].attribute, 7);
+  EXPECT_EQ(row2[78].attribute, 3);
+  EXPECT_EQ(row2[79].attribute, 3);
+  EXPECT_EQ(shown.shown[0][40].attribute, 3);
+  EXPECT_EQ(shown.shown[5][0].attribute, 7);
+
+  EXPECT_TRUE(fake.file_system.exists("/work/daily.bbs"));
+  EXPECT_TRUE(fake.terminal.began);
+  EXPECT_EQ(fake.break_switch.restores, 1);
+  EXPECT_EQ(fake.keyboard.waits, 0);
+}
+
+TEST(RunSequence, NormalRunRedirectedBytes) {
+  FakeHost fake(false);
+  add_inputs(fake);
+  EXPECT_EQ(run(fake.host, "anything"), 0);
+  const std::string expected = kBoxTop + "\r\n" + kBoxMiddle + "\r\n" + kBoxBottom + "\r\n" +
+                               kTitle + "\r\n" +
+                               "\xFE #1 - Reading ADAGIOUS.DAT \xFE\r\n"
+                               "\xFE #2 - Using Quote 6 Of 10 \xFE\r\n"
+                               "\xFE #3 - Quote \x10 quote 6 \xFE\r\n"
+                               "\xFE #4 - Making DAILY.BBS \xFE" +
+                               std::string(75, ' ') +
+                               "\r\n"
+                               "\r\n"
+                               "\xFE #5 - Operation Complete!!! \xFE\r\n"
+                               "\r\n"
+                               "\xFE E-Mail Me At -> sysop@example.org \xFE\r\n"
+                               "\r\n";
+  EXPECT_EQ(fake.terminal.output, expected);
+}
+
+TEST(RunSequence, LongQuoteAndPathRunOnAndAreOverwritten) {
+  FakeHost fake(true);
+  const std::string path = "C:\\WORK\\" + std::string(8, 'p') + "\\" + std::string(8, 'q') + "\\" +
+                           std::string(8, 'r') + "\\" + std::string(8, 's') + "\\X.BBS";
+  fake.file_system.add_directory("/work/pppppppp");
+  fake.file_system.add_directory("/work/pppppppp/qqqqqqqq");
+  fake.file_system.add_directory("/work/pppppppp/qqqqqqqq/rrrrrrrr");
+  fake.file_system.add_directory("/work/pppppppp/qqqqqqqq/rrrrrrrr/ssssssss");
+  fake.file_system.add_file("/work/ADAGIOUS.CFG", "a\r\nb\r\nc\r\n" + path + "\r\n");
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", std::string(150, 'Q') + "\r\n");
+  EXPECT_EQ(run(fake.host, ""), 0);
+  // Line #3 (167 characters) fills rows 7 and 8 and 7 columns of row 9;
+  // line #4 then covers row 8 and row 9 up to column 11 + 51.
+  EXPECT_EQ(fake.terminal.row_text(7), "\xFE #3 - Quote \x10 " + std::string(65, 'Q'));
+  EXPECT_EQ(fake.terminal.row_text(8).substr(0, 14), "\xFE #4 - Making ");
+  EXPECT_EQ(fake.terminal.row_text(9), std::string(80, ' '));
+  EXPECT_EQ(fake.terminal.row_text(10), padded("\xFE #5 - Operation Complete!!! \xFE"));
+  EXPECT_EQ(fake.terminal.end_row, 14);
+  EXPECT_TRUE(fake.file_system.exists("/work/pppppppp/qqqqqqqq/rrrrrrrr/ssssssss/X.BBS"));
+}
+
+TEST(RunSequence, FailuresShowTheErrorLineWhereTheStageStopped) {
+  struct Case {
+    const char* name;
+    int error_row;
+    const char* error_line;
+    int status;
+  };
+  constexpr Case kCases[] = {
+      {"no configuration", 4, "ERROR # 53 At 0 - HELP SCREEN", 53},
+      {"short configuration", 4, "ERROR # 62 At 0 - HELP SCREEN", 62},
+      {"no quote file", 7, "ERROR # 53 At 0 - HELP SCREEN", 53},
+      {"empty quote file", 7, "ERROR # 62 At 100 - HELP SCREEN", 62},
+      {"missing bulletin directory", 11, "ERROR # 76 At 100 - HELP SCREEN", 76},
+      {"bulletin is the quote file", 11, "ERROR # 75 At 100 - HELP SCREEN", 75},
+      {"empty bulletin path", 11, "ERROR # 52 At 100 - HELP SCREEN", 52},
+      {"stray LF in the path", 11, "ERROR # 64 At 100 - HELP SCREEN", 64},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake(true);
+    const std::string name = c.name;
+    fake.file_system.add_file("/work/daily.bbs", "old bulletin");
+    if (name != "no configuration") {
+      std::string cfg = "a\r\nb\r\nc\r\n";
+      if (name == "missing bulletin directory") {
+        cfg += "NOWHERE\\DAILY.BBS\r\n";
+      } else if (name == "bulletin is the quote file") {
+        cfg += "adagious.dat\r\n";
+      } else if (name == "empty bulletin path") {
+        cfg += "\r\n";
+      } else if (name == "stray LF in the path") {
+        cfg += "\ndaily.bbs\r\n";
+      } else if (name != "short configuration") {
+        cfg += "DAILY.BBS\r\n";
+      }
+      fake.file_system.add_file("/work/ADAGIOUS.CFG", cfg);
+    }
+    if (name != "no quote file" && name != "no configuration") {
+      fake.file_system.add_file("/work/ADAGIOUS.DAT", name == "empty quote file" ? "" : "one\r\n");
+    }
+    EXPECT_EQ(run(fake.host, ""), c.status);
+    expect_error_screen(fake, c.error_row, c.error_line);
+    if (c.error_row > 4) {
+      EXPECT_EQ(fake.terminal.row_text(c.error_row - 1), std::string(80, ' '));
+    }
+    EXPECT_EQ(fake.terminal.shown[static_cast<std::size_t>(c.error_row - 1)][0].attribute, 7);
+    EXPECT_EQ(fake.file_system.contents("/work/daily.bbs"), "old bulletin");
+    if (fake.file_system.exists("/work/ADAGIOUS.DAT")) {
+      EXPECT_TRUE(fake.file_system.contents("/work/ADAGIOUS.DAT").size() <= 5);
+    }
+    EXPECT_EQ(fake.file_system.open_handles(), 0);
+    EXPECT_EQ(fake.keyboard.waits, 0);
+  }
+}
+
+TEST(RunSequence, ErrorRunRedirectedBytes) {
+  FakeHost fake(false);
+  EXPECT_EQ(run(fake.host, ""), 53);
+  std::string expected = kBoxTop + "\r\n" + kBoxMiddle + "\r\n" + kBoxBottom + "\r\n" + kTitle +
+                         "\r\n\r\nERROR # 53 At 0 - HELP SCREEN\r\n\r\n" + kHelp[0] + "\r\n" +
+                         kHelp[1] + "\r\n\r\n" + kHelp[2] + "\r\n" + kHelp[3] + "\r\n\r\n" +
+                         kHelp[4] + "\r\n" + kHelp[5] + "\r\n\r\n" + kHelp[6] + "\r\n\r\n";
+  EXPECT_EQ(fake.terminal.output, expected);
+}
+
+TEST(RunSequence, DocumentationRun) {
+  for (const char* command : {"/DOC", " /diz"}) {
+    SCOPED_TRACE(command);
+    FakeHost fake(true);
+    fake.file_system.add_file("/work/FILE_ID.DIZ", std::string(2000, 'x'));
+    EXPECT_EQ(run(fake.host, command), 0);
+    EXPECT_EQ(fake.terminal.row_text(4), std::string(80, ' '));
+    EXPECT_EQ(fake.terminal.row_text(5), padded("Inflating ADAGIOUS.DOC & FILE_ID.DIZ....."));
+    EXPECT_EQ(fake.terminal.row_text(6), std::string(80, ' '));
+    EXPECT_EQ(fake.terminal.row_text(7), padded("All Done!!!"));
+    EXPECT_EQ(fake.terminal.row_text(8), std::string(80, ' '));
+    EXPECT_EQ(fake.terminal.shown[4][0].attribute, 15);
+    EXPECT_EQ(fake.terminal.end_row, 9);
+    const std::string& doc = fake.file_system.contents("/work/ADAGIOUS.DOC");
+    const std::string& diz = fake.file_system.contents("/work/FILE_ID.DIZ");
+    EXPECT_EQ(std::count(doc.begin(), doc.end(), '\n'), 48);
+    EXPECT_EQ(diz.size(), 10U * 33U);
+    EXPECT_FALSE(fake.file_system.exists("/work/ADAGIOUS.CFG"));
+  }
+}
+
+TEST(RunSequence, DocumentationRunFailureShowsRegion10000InWhite) {
+  FakeHost fake(true);
+  fake.file_system.fail = [](Call call) {
+    return call == Call::kOpenWrite ? Fault::kAccessDenied : Fault::kNone;
+  };
+  fake.file_system.add_file("/work/ADAGIOUS.DOC", "read-only");
+  EXPECT_EQ(run(fake.host, "/DOC"), 75);
+  expect_error_screen(fake, 7, "ERROR # 75 At 10000 - HELP SCREEN");
+  EXPECT_EQ(fake.terminal.shown[6][0].attribute, 15);
+  EXPECT_EQ(fake.terminal.shown[8][0].attribute, 15);
+  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DOC"), "read-only");
+}
+
+TEST(RunSequence, FailureWhileTheTrapClosesGivesTheFatalReport) {
+  for (const bool console : {false, true}) {
+    SCOPED_TRACE(console);
+    FakeHost fake(console, console);
+    fake.file_system.fail = [](Call call) {
+      return call == Call::kWrite ? Fault::kIoError : Fault::kNone;
+    };
+    EXPECT_EQ(run(fake.host, "/DOC"), 57);
+    const std::string report =
+        "Device I/O error in line 9999 of module ADAGIOUS at address 270F:0039";
+    if (console) {
+      EXPECT_EQ(fake.keyboard.waits, 1);
+      EXPECT_EQ(fake.terminal.row_text(7), padded("ERROR # 57 At 10000 - HELP SCREEN"));
+      EXPECT_EQ(fake.terminal.row_text(21), padded(report));
+      EXPECT_EQ(fake.terminal.row_text(23), padded("Hit any key to return to system"));
+    } else {
+      EXPECT_EQ(fake.keyboard.waits, 0);
+      const std::string& out = fake.terminal.output;
+      EXPECT_TRUE(out.ends_with(kHelp[6] + "\r\n\r\n\r\n" + report + "\r\n")) << out;
+      EXPECT_EQ(out.find("ERROR #"), out.rfind("ERROR #"));
+    }
+    EXPECT_EQ(fake.file_system.open_handles(), 0);
+    EXPECT_EQ(fake.break_switch.restores, 1);
+  }
+}
+
+}  // namespace
+}  // namespace adagious::driver
