@@ -15,10 +15,10 @@ constexpr std::string_view kUnderline =
 const std::array<std::string_view, kDescriptionLines> kDescription = {
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-    "\xBA \xFE Adagious Team Presents \xFE  \xBA",
+    "\xBA \xFE Adagious Works Presents \xFE \xBA",
     "\xBA  Adagious v10.0 For TriBBS  \xBA",
     "\xBA  Quote Of The Day Utility!  \xBA",
-    "\xBA   \xFE Coded By The Sysop \xFE    \xBA",
+    "\xBA   \xFE Coded By The Author \xFE   \xBA",
     "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xB9",
     "\xBA \xFA Completely FREEWARE!!!! \xFA \xBA",
@@ -80,7 +80,7 @@ std::array<std::string, kDocumentationLines> documentation_lines() {
       "And One List, Run From An Event Once A Day.",
       "Look For It In The TriBBS Support Echo!",
       "",
-      "Adagious Team Is The Name Under Which These Utilities Are Released.",
+      "Adagious Works Is The Name Under Which These Utilities Are Released.",
       "",
   };
 }

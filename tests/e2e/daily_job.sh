@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The daily job from end to end on the built program.
+source "$(dirname "$0")/lib.sh"
+
+case="normal run at noon"
+fresh_dir
+cfg "@X0B Header one" "Header two" "" "daily.bbs"
+quotes 10
+cp ADAGIOUS.CFG ADAGIOUS.DAT "$WORK"/
+run_at 12:00:00
+expect_status 0
+expect_same out "$DATA/normal_run.out"
+expect_same daily.bbs "$DATA/normal_run.bbs"
+expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
+expect_same ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT"
+
+case="same file and time give the same bulletin"
+cp daily.bbs first.bbs
+run_at 12:00:00
+expect_status 0
+expect_same daily.bbs first.bbs
+
+case="midnight picks line 8"
+run_at 00:00:00
+expect_in out "Using Quote 8 Of 10"
+expect_in daily.bbs "quote 8@X03'"
+
+case="lower-case path is created as written and shown upper-cased"
+fresh_dir
+mkdir display
+cfg a b c "display\\logon7.bbs"
+quotes 3
+run_at 12:00:00
+expect_status 0
+[ -f display/logon7.bbs ] || fail "$case: display/logon7.bbs not created"
+expect_in out "#4 - Making DISPLAY\\LOGON7.BBS "
+
+case="upper-case path finds the lower-case file and keeps its inode"
+echo old >display/logon7.bbs
+ln display/logon7.bbs hardlink.bbs
+cfg a b c 'DISPLAY\LOGON7.BBS'
+run_at 12:00:00
+expect_status 0
+expect_same display/logon7.bbs hardlink.bbs
+[ "$(ls display)" = "logon7.bbs" ] || fail "$case: display holds $(ls display)"
+
+case="a short-form look-alike is never overwritten"
+fresh_dir
+echo keep >logon7.bbs-old
+cfg a b c "LOGON7.BBS"
+quotes 2
+run_at 12:00:00
+expect_status 0
+[ "$(cat logon7.bbs-old)" = keep ] || fail "$case: logon7.bbs-old was changed"
+[ -f LOGON7.BBS ] || fail "$case: LOGON7.BBS not created"
+
+case="absolute host path"
+fresh_dir
+cfg a b c "$WORK/run/ABS.BBS"
+quotes 2
+run_at 12:00:00
+expect_status 0
+[ -f ABS.BBS ] || fail "$case: ABS.BBS not created"
+
+finish

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The documentation run writes its two files and nothing else.
+source "$(dirname "$0")/lib.sh"
+
+for switch in /DOC /diz " /Doc"; do
+  case="switch '$switch' in an empty directory"
+  fresh_dir
+  run_at 12:00:00 "$switch"
+  expect_status 0
+  expect_same out "$DATA/doc_run.out"
+  expect_same ADAGIOUS.DOC "$DATA/ADAGIOUS.DOC"
+  expect_same FILE_ID.DIZ "$DATA/FILE_ID.DIZ"
+  [ "$(grep -c $'\r$' ADAGIOUS.DOC)" = 48 ] || fail "$case: ADAGIOUS.DOC is not 48 lines"
+  [ "$(wc -c <FILE_ID.DIZ)" = 330 ] || fail "$case: FILE_ID.DIZ is not 10 lines of 31"
+done
+
+case="existing files are replaced and inputs left alone"
+fresh_dir
+head -c 100000 /dev/zero >ADAGIOUS.DOC
+head -c 1000 /dev/zero >FILE_ID.DIZ
+cfg a b c ADAGIOUS.DAT
+quotes 2
+cp ADAGIOUS.CFG ADAGIOUS.DAT "$WORK"/
+run_at 12:00:00 /DOC
+expect_status 0
+expect_same ADAGIOUS.DOC "$DATA/ADAGIOUS.DOC"
+expect_same FILE_ID.DIZ "$DATA/FILE_ID.DIZ"
+expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
+expect_same ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT"
+
+case="two switches make a normal run"
+fresh_dir
+run_at 12:00:00 /DOC /DIZ
+expect_status 53
+[ ! -e ADAGIOUS.DOC ] || fail "$case: ADAGIOUS.DOC written"
+
+finish

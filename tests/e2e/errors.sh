@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Failures of the daily job: error line, region, exit status, files left alone.
+source "$(dirname "$0")/lib.sh"
+
+# only_files NAMES...: the run directory holds exactly these files.
+only_files() {
+  local want have
+  want=$(printf '%s\n' "$@" out err | sort | tr '\n' ' ')
+  have=$(ls -A | sort | tr '\n' ' ')
+  [ "$want" = "$have" ] || fail "$case: directory holds '$have', expected '$want'"
+}
+
+case="no configuration file"
+fresh_dir
+run_at 12:00:00
+expect_status 53
+expect_same out "$DATA/no_config.out"
+only_files
+
+case="configuration of three lines"
+fresh_dir
+cfg a b c
+quotes 3
+run_at 12:00:00
+expect_status 62
+expect_in out "ERROR # 62 At 0 - HELP SCREEN"
+only_files ADAGIOUS.CFG ADAGIOUS.DAT
+
+case="configuration saved with LF endings"
+fresh_dir
+printf 'a\nb\nc\nDAILY.BBS\n' >ADAGIOUS.CFG
+quotes 3
+run_at 12:00:00
+expect_status 62
+expect_in out "ERROR # 62 At 0 - HELP SCREEN"
+
+case="no quote file"
+fresh_dir
+cfg a b c DAILY.BBS
+run_at 12:00:00
+expect_status 53
+expect_in out $'#1 - Reading ADAGIOUS.DAT \xfe\r\n\r\nERROR # 53 At 0 - HELP SCREEN'
+only_files ADAGIOUS.CFG
+
+case="empty quote file leaves the old bulletin"
+fresh_dir
+cfg a b c DAILY.BBS
+: >ADAGIOUS.DAT
+echo yesterday >DAILY.BBS
+run_at 12:00:00
+expect_status 62
+expect_in out "ERROR # 62 At 100 - HELP SCREEN"
+[ "$(cat DAILY.BBS)" = yesterday ] || fail "$case: bulletin changed"
+
+case="missing bulletin directory"
+fresh_dir
+cfg a b c 'NOWHERE\DAILY.BBS'
+quotes 3
+run_at 12:00:00
+expect_status 76
+expect_in out "ERROR # 76 At 100 - HELP SCREEN"
+only_files ADAGIOUS.CFG ADAGIOUS.DAT
+
+for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
+  case="bulletin path $path names an input file"
+  fresh_dir
+  cfg a b c "$path"
+  quotes 3
+  ln -s ADAGIOUS.DAT link.dat
+  cp ADAGIOUS.DAT ADAGIOUS.CFG "$WORK"/
+  run_at 12:00:00
+  expect_status 75
+  expect_in out "ERROR # 75 At 100 - HELP SCREEN"
+  expect_same ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT"
+  expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
+done
+
+case="bulletin on a full disk"
+fresh_dir
+cfg a b c /dev/full
+quotes 3
+run_at 12:00:00
+expect_status 61
+expect_in out "ERROR # 61 At 100 - HELP SCREEN"
+
+case="a directory where the bulletin should be"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 3
+mkdir daily.bbs
+run_at 12:00:00
+expect_status 75
+expect_in out "ERROR # 75 At 100 - HELP SCREEN"
+
+case="quote line of 32,767 bytes"
+fresh_dir
+cfg a b c DAILY.BBS
+head -c 32767 /dev/zero | tr '\0' q >ADAGIOUS.DAT
+run_at 12:00:00
+expect_status 5
+expect_in out "ERROR # 5 At 0 - HELP SCREEN"
+
+case="quote file that is a directory"
+fresh_dir
+cfg a b c DAILY.BBS
+mkdir ADAGIOUS.DAT
+run_at 12:00:00
+expect_status 75
+expect_in out "ERROR # 75 At 0 - HELP SCREEN"
+
+finish

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The screen in a real 80x25 terminal (tmux): box, colours, where the cursor
+# ends, and quotes that try to steer the terminal.
+source "$(dirname "$0")/lib.sh"
+
+socket="adagious-e2e-$$"
+tmux_() { tmux -u -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+# in_terminal ARGS...: runs the program in a fresh 80x25 pane at noon and
+# waits for it to end; the pane then shows "rc=N" where the cursor was left.
+in_terminal() {
+  tmux_ kill-server 2>/dev/null || true
+  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+  tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
+    "TZ=UTC faketime -f '2026-12-22 12:00:00' '$ADAGIOUS' $*; echo rc=\$?; sleep 600"
+  for _ in $(seq 1 100); do
+    tmux_ capture-pane -p | grep -q '^rc=' && break
+    sleep 0.1
+  done
+  tmux_ capture-pane -p >screen.txt
+  tmux_ capture-pane -p -e >colours.txt
+}
+
+# row N: line N (from 1) of the captured screen.
+row() { sed -n "${1}p" screen.txt; }
+
+expect_row() {
+  [ "$(row "$1")" = "$2" ] || fail "$case: row $1 is '$(row "$1")', expected '$2'"
+}
+
+box_rule=$(printf '─%.0s' $(seq 1 78))
+
+case="normal run"
+fresh_dir
+cfg "@X0B Header" "" "" "daily.bbs"
+quotes 10
+in_terminal
+expect_row 1 "┌${box_rule}┐"
+expect_row 2 "│ ►►►► ■ Adagious v10.0 For TriBBS ■ Adagious Team ■ Copyright (C) 2026 ■ ◄◄◄◄ │"
+expect_row 3 "└${box_rule}┘"
+expect_row 5 "■ #1 - Reading ADAGIOUS.DAT ■"
+expect_row 6 "■ #2 - Using Quote 6 Of 10 ■"
+expect_row 7 "■ #3 - Quote ► quote 6 ■"
+expect_row 8 "■ #4 - Making DAILY.BBS ■"
+expect_row 10 "■ #5 - Operation Complete!!! ■"
+expect_row 12 "■ E-Mail Me At -> sysop@example.org ■"
+expect_row 14 "rc=0"
+# The frame is cyan (36), the title light grey (37), both on black (40).
+sed -n 1p colours.txt | grep -q $'\e\\[36m' || fail "$case: frame not cyan"
+sed -n 2p colours.txt | grep -q $'│ \e\\[37m►►►►' || fail "$case: title not grey inside the cyan frame"
+sed -n 2p colours.txt | grep -q $'◄◄◄◄\e\\[36m │' || fail "$case: right frame not cyan"
+
+case="missing configuration"
+fresh_dir
+in_terminal
+expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
+expect_row 6 "/DOC Inflates ADAGIOUS.DOC & FILE_ID.DIZ"
+expect_row 15 "Both Files But Be In The Same Directory As ADAGIOUS.EXE"
+expect_row 17 "rc=53"
+
+case="documentation run"
+fresh_dir
+in_terminal /doc
+expect_row 5 "Inflating ADAGIOUS.DOC & FILE_ID.DIZ....."
+expect_row 7 "All Done!!!"
+expect_row 9 "rc=0"
+sed -n 5p colours.txt | grep -q $'\e\\[97m' || fail "$case: not white"
+
+case="control bytes in the quote and headers show as glyphs"
+fresh_dir
+printf '\e]0;pwned\a\e[2J\r\n\e[31mred\r\n\x9b1;1H\r\ndaily.bbs\r\n' >ADAGIOUS.CFG
+printf 'a\e[H\e[2Jb\e]2;title\x07c\x0e\x0fd\r\n' >ADAGIOUS.DAT
+in_terminal
+expect_row 7 "■ #3 - Quote ► a←[H←[2Jb←]2;titlec♫☼d ■"  # 7 is the bell.
+expect_row 14 "rc=0"
+[ "$(tmux_ display -p '#{pane_title}')" != title ] || fail "$case: the quote set the title"
+grep -q $'\e\\[H\e\\[2J' daily.bbs || fail "$case: the bulletin lost the quote's bytes"
+
+finish
