@@ -21,8 +21,11 @@ TEST(Bulletin, EmptyHeadersAndTwoLetterQuote) {
       "\r\n"
       " @X03'@X0FHi@X03'\r\n"
       "\r\n"
-      "@X0D\xFE @X09" "Adagious v10.0 Copyright (C) 2026 @X0D\xFE\r\n"
-      "@X06" + std::string(37, '\xC4') + "\r\n"
+      "@X0D\xFE @X09"
+      "Adagious v10.0 Copyright (C) 2026 @X0D\xFE\r\n"
+      "@X06" +
+      std::string(37, '\xC4') +
+      "\r\n"
       "@X0F@MOREON@@BREAKON@@PAUSE@\r\n"
       "\r\n";
   EXPECT_EQ(file_system.contents("/work/daily.bbs"), expected);

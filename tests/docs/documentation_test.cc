@@ -1,6 +1,6 @@
-#include "docs/documentation_text.h"
-
 #include <gtest/gtest.h>
+
+#include "docs/documentation_text.h"
 
 namespace adagious::docs {
 namespace {
@@ -44,7 +44,9 @@ TEST(Documentation, DescriptionIsTenLinesOf31) {
   EXPECT_EQ(kDescription[2], "\xBA  Adagious v10.0 For TriBBS  \xBA");
   EXPECT_EQ(kDescription[3], "\xBA  Quote Of The Day Utility!  \xBA");
   EXPECT_EQ(kDescription[5], "\xCC" + std::string(29, '\xCD') + "\xB9");
-  EXPECT_EQ(kDescription[6], "\xBA \xFA" " Completely FREEWARE!!!! \xFA \xBA");
+  EXPECT_EQ(kDescription[6],
+            "\xBA \xFA"
+            " Completely FREEWARE!!!! \xFA \xBA");
   EXPECT_EQ(kDescription[7], kDescription[5]);
   EXPECT_EQ(kDescription[8], "\xBA \xFA\xFA \xFE Try It! It's Free \xFE \xFA\xFA \xBA");
   EXPECT_EQ(kDescription[9], "\xC8" + std::string(29, '\xCD') + "\xBC");

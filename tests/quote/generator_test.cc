@@ -73,10 +73,14 @@ TEST(QuotePick, PickFromDraw) {
     float pick;
   };
   constexpr Case kCases[] = {
-      {0x8CEFC3, 10.0F, 6.0F},             {0xC39EC3, 10.0F, 8.0F},
-      {0x000000, 10.0F, 1.0F},             {0xFFFFFF, 10.0F, 10.0F},
-      {0x8CEFC3, 0.0F, 1.0F},              {0xFFFFFF, 1.0F, 1.0F},
-      {0xFFFFFF, 16777216.0F, 16777216.0F}, {0x800000, 16777216.0F, 8388609.0F},
+      {0x8CEFC3, 10.0F, 6.0F},
+      {0xC39EC3, 10.0F, 8.0F},
+      {0x000000, 10.0F, 1.0F},
+      {0xFFFFFF, 10.0F, 10.0F},
+      {0x8CEFC3, 0.0F, 1.0F},
+      {0xFFFFFF, 1.0F, 1.0F},
+      {0xFFFFFF, 16777216.0F, 16777216.0F},
+      {0x800000, 16777216.0F, 8388609.0F},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.drawn);
