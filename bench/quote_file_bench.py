@@ -67,17 +67,33 @@ def time_for(fraction):
     return best
 
 
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
+
 def run_program(program, directory, clock):
-    env = dict(os.environ, TZ="UTC")
+    # libfaketime is preloaded straight into the program, so that the timing
+    # and the peak memory are the program's own, not those of a wrapper.
+    env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY,
+               FAKETIME="2026-12-22 " + clock)
     start = time.perf_counter()
     with open(os.devnull, "wb") as devnull:
-        proc = subprocess.Popen(["faketime", "-f", "2026-12-22 " + clock, program],
-                                cwd=directory, stdout=devnull, stderr=devnull, env=env)
+        proc = subprocess.Popen([program], cwd=directory, stdout=devnull, stderr=devnull,
+                                env=env)
         _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("adagious failed in " + directory)
     return elapsed, usage.ru_maxrss
+
+
+def peak_memory_kib(program, directory, clock):
+    """Peak resident memory of one run, measured by GNU time so that the
+    figure is not that of this Python process before the exec."""
+    env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY,
+               FAKETIME="2026-12-22 " + clock)
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", program], cwd=directory, env=env,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    return int(out.stderr.decode().strip().splitlines()[-1])
 
 
 def run_wc(path):
@@ -96,8 +112,8 @@ def setup(directory, lines):
 def main():
     program = os.path.abspath(sys.argv[1])
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
-    if shutil.which("faketime") is None:
-        sys.exit("needs faketime (apt-get install faketime)")
+    if not os.path.exists(FAKETIME_LIBRARY):
+        sys.exit("needs libfaketime (apt-get install faketime)")
     big = os.path.join(HERE, "data", "big")
     small = os.path.join(HERE, "data", "small")
     setup(big, lines)
@@ -117,8 +133,8 @@ def main():
         a, b = statistics.median(ours), statistics.median(theirs)
         print("  adagious median %.3f s, wc -l median %.3f s, ratio %.2f" % (a, b, a / b))
 
-    _, small_rss = run_program(program, small, "12:00:00")
-    _, big_rss = run_program(program, big, time_for(0.999)[1])
+    small_rss = peak_memory_kib(program, small, "12:00:00")
+    big_rss = peak_memory_kib(program, big, time_for(0.999)[1])
     print("peak resident memory: %d KiB (1 KB file), %d KiB (large file), difference %d KiB"
           % (small_rss, big_rss, big_rss - small_rss))
 

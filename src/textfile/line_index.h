@@ -27,6 +27,8 @@ class LineIndex {
   // The kept checkpoint with the most lines not above `lines`; {0, 0} (the
   // start of the file) when there is none.
   Checkpoint nearest(std::uint64_t lines) const;
+  // The line count whose line start note() keeps next.
+  std::uint64_t wanted() const { return next_; }
 
  private:
   std::vector<Checkpoint> checkpoints_;

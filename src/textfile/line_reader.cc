@@ -1,5 +1,7 @@
 #include "textfile/line_reader.h"
 
+#include <algorithm>
+
 #include "errortrap/error.h"
 #include "platform/byte_scan.h"
 #include "textfile/fault_table.h"
@@ -128,10 +130,76 @@ std::uint64_t LineReader::count_lines() {
   std::uint64_t count = 0;
   DropBytes sink;
   while (!end_of_file()) {
+    count += count_whole_lines();
+    if (end_of_file()) {
+      break;
+    }
     scan_line(sink);
     ++count;
   }
   return count;
+}
+
+// Counts the lines that lie wholly in the buffer, 64 bytes at a time, where
+// the line rules reduce to "every CR ends a line": no NUL or Ctrl-Z, and every
+// LF right after a CR (so it is the dropped half of a CR LF). Each CR then
+// ends a line, since a CR is data only right after a data LF. Stops at the
+// start of the first line that touches a block not of that kind, near the end
+// of the buffer, before a line that may reach the length limit, and before
+// the line start the index wants next; read_line's byte rules take over
+// there. REQUIRES: position_ is at a line start.
+std::uint64_t LineReader::count_whole_lines() {
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kBatch = 64;
+  const std::uint64_t first_line = lines_read_;
+  const std::uint64_t stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
+  // The start of the line being counted: right after its CR, so it may
+  // still take in the dropped LF of that CR (the limit test allows for it).
+  std::size_t line_start = position_;
+  std::size_t at = position_;
+  std::uint64_t carry = 0;  // 1 when the byte before `at` is a CR.
+  platform::LineByteMasks batch[kBatch];
+  std::size_t batched = 0;
+  std::size_t next = 0;
+  // One byte past each block stays in the buffer, for the LF test below.
+  while (length_ - at > kBlock) {
+    if (next == batched) {
+      batched = std::min(kBatch, (length_ - at - 1) / kBlock);
+      platform::classify_blocks(buffer_.data() + at, batched, batch);
+      next = 0;
+    }
+    const platform::LineByteMasks& masks = batch[next++];
+    const std::uint64_t ends = masks.carriage_returns;
+    if ((masks.others | (masks.line_feeds & ~((ends << 1) | carry))) != 0) {
+      break;
+    }
+    std::uint64_t lines = 0;
+    for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
+      ++lines;
+    }
+    if (lines_read_ + lines >= stop_before) {
+      break;
+    }
+    if (ends == 0) {
+      if (at + kBlock - line_start >= kLineLimit - 1) {
+        break;
+      }
+    } else {
+      // Only the first line that ends here can have begun before this block.
+      if (at + static_cast<std::size_t>(__builtin_ctzll(ends)) - line_start >= kLineLimit - 1) {
+        break;
+      }
+      lines_read_ += lines;
+      line_start = at + kBlock - static_cast<std::size_t>(__builtin_clzll(ends));
+    }
+    carry = ends >> 63;
+    at += kBlock;
+  }
+  if (lines_read_ != first_line && buffer_[line_start] == kLineFeed) {
+    ++line_start;  // The LF of the CR LF that ended the last line counted.
+  }
+  position_ = line_start;
+  return lines_read_ - first_line;
 }
 
 void LineReader::skip_lines(std::uint64_t count) {

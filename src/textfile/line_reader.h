@@ -43,6 +43,7 @@ class LineReader {
   void scan_line(Sink& sink);
   bool at_end();
   void line_done();
+  std::uint64_t count_whole_lines();
 
   platform::FileSystem& file_system_;
   const int handle_;

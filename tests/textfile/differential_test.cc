@@ -1,0 +1,179 @@
+// The fast line reader against the plain byte-at-a-time reference, on random
+// and adversarial byte streams. ADAGIOUS_DIFFERENTIAL_STREAMS sets how many
+// streams a run tries (a few thousand by default; a million in a dedicated
+// run).
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "errortrap/error.h"
+#include "memory_file_system.h"
+#include "reference_reader.h"
+#include "textfile/line_reader.h"
+
+namespace adagious::textfile {
+namespace {
+
+using testkit::MemoryFileSystem;
+
+std::size_t stream_count() {
+  const char* setting = std::getenv("ADAGIOUS_DIFFERENTIAL_STREAMS");
+  return setting != nullptr ? std::strtoul(setting, nullptr, 10) : 2000;
+}
+
+// A stream built from pieces that stress the line rules: text runs, every
+// kind of line end, NUL and Ctrl-Z, and lines near the 32,767-byte limit,
+// placed so that special bytes fall at every offset around block edges.
+std::string make_stream(std::mt19937_64& random) {
+  std::string out;
+  const int pieces = static_cast<int>(random() % 40);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const bool long_lines = pick(16) == 0;
+  for (int i = 0; i < pieces; ++i) {
+    switch (pick(14)) {
+      case 0:
+      case 1:
+      case 2:
+        out.append(static_cast<std::size_t>(pick(130)), static_cast<char>('a' + pick(26)));
+        break;
+      case 3:
+      case 4:
+        out += "\r\n";
+        break;
+      case 5:
+        out += '\r';
+        break;
+      case 6:
+        out += '\n';
+        break;
+      case 7:
+        out += "\n\r";
+        break;
+      case 8:
+        out += '\0';
+        break;
+      case 9:
+        if (pick(6) == 0) {
+          out += '\x1A';
+        }
+        break;
+      case 10:
+        if (long_lines) {
+          out.append(static_cast<std::size_t>(32760 + pick(10)), 'L');
+        }
+        break;
+      case 11:
+        if (long_lines) {
+          out.append(static_cast<std::size_t>(pick(40000)), 'x');
+        }
+        break;
+      case 12: {
+        // Ordinary CR LF lines, enough to fill whole 64-byte blocks.
+        const int lines = pick(200);
+        for (int j = 0; j < lines; ++j) {
+          out.append(static_cast<std::size_t>(pick(70)), 'q');
+          out += "\r\n";
+        }
+        break;
+      }
+      default:
+        out += static_cast<char>(random());
+        break;
+    }
+  }
+  return out;
+}
+
+struct Outcome {
+  std::vector<std::string> lines;
+  int error = 0;
+};
+
+Outcome read_all(MemoryFileSystem& file_system, const std::string& path) {
+  Outcome outcome;
+  LineReader reader(file_system, file_system.open_read(path).handle, nullptr);
+  try {
+    while (!reader.end_of_file()) {
+      std::string line;
+      reader.read_line(line);
+      outcome.lines.push_back(std::move(line));
+    }
+  } catch (const errortrap::RunError& failure) {
+    outcome.error = static_cast<int>(failure.number);
+  }
+  return outcome;
+}
+
+TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
+  std::mt19937_64 random(20261222);
+  const std::size_t streams = stream_count();
+  for (std::size_t n = 0; n < streams; ++n) {
+    const std::string data = make_stream(random);
+    const testkit::ReferenceLines expected = testkit::reference_lines(data);
+    SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes");
+    MemoryFileSystem file_system;
+    const std::size_t sizes[] = {1, 63, 64, 65, 127, 4096, 1 << 20};
+    file_system.read_size = sizes[random() % 7];
+    if (data.size() > 5000) {
+      file_system.read_size = std::max<std::size_t>(file_system.read_size, 4096);
+    }
+    file_system.add_file("/work/f", data);
+
+    const Outcome read = read_all(file_system, "/work/f");
+    ASSERT_EQ(read.lines, expected.lines);
+    ASSERT_EQ(read.error, expected.error);
+
+    LineIndex index;
+    LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
+    try {
+      const std::uint64_t count = counter.count_lines();
+      ASSERT_EQ(expected.error, 0);
+      ASSERT_EQ(count, expected.lines.size());
+      ASSERT_TRUE(counter.end_of_file());
+    } catch (const errortrap::RunError& failure) {
+      ASSERT_EQ(static_cast<int>(failure.number), expected.error);
+      continue;
+    }
+    if (expected.lines.empty()) {
+      continue;
+    }
+    // The second pass over the unchanged file, through the index.
+    for (int probe = 0; probe < 3; ++probe) {
+      const std::size_t line = random() % expected.lines.size();
+      LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+      second.skip_lines(line);
+      std::string got;
+      second.read_line(got);
+      ASSERT_EQ(got, expected.lines[line]) << "line " << line;
+    }
+  }
+}
+
+TEST(LineReaderDifferential, ManyShortLinesCrossCheckpoints) {
+  // Enough lines for the index to thin out several times.
+  std::string data;
+  for (int i = 0; i < 300000; ++i) {
+    data += std::to_string(i);
+    data += i % 97 == 0 ? "\r" : "\r\n";
+  }
+  const testkit::ReferenceLines expected = testkit::reference_lines(data);
+  MemoryFileSystem file_system;
+  file_system.read_size = 100000;
+  file_system.add_file("/work/f", data);
+  LineIndex index;
+  LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
+  ASSERT_EQ(counter.count_lines(), expected.lines.size());
+  for (const std::size_t line : {0UL, 1023UL, 1024UL, 1025UL, 150000UL, 299999UL}) {
+    LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+    second.skip_lines(line);
+    std::string got;
+    second.read_line(got);
+    EXPECT_EQ(got, expected.lines[line]) << line;
+  }
+}
+
+}  // namespace
+}  // namespace adagious::textfile
