@@ -1,0 +1,73 @@
+// Random bytes in random block splits: the reader never crashes, and its
+// lines, count and skips agree with the plain reference reader.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "errortrap/error.h"
+#include "memory_file_system.h"
+#include "reference_reader.h"
+#include "textfile/line_reader.h"
+
+namespace {
+
+using adagious::testkit::MemoryFileSystem;
+
+void check(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  // The first two bytes choose the read size and the line to skip to.
+  const std::size_t read_size = 1 + data[0] * 37U;
+  const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  const adagious::testkit::ReferenceLines expected = adagious::testkit::reference_lines(bytes);
+
+  MemoryFileSystem file_system;
+  file_system.read_size = read_size;
+  file_system.add_file("/work/f", bytes);
+  adagious::textfile::LineIndex index;
+  {
+    adagious::textfile::LineReader reader(file_system, file_system.open_read("/work/f").handle,
+                                          nullptr);
+    std::size_t read = 0;
+    try {
+      while (!reader.end_of_file()) {
+        std::string line;
+        reader.read_line(line);
+        check(read < expected.lines.size() && line == expected.lines[read]);
+        ++read;
+      }
+      check(expected.error == 0 && read == expected.lines.size());
+    } catch (const adagious::errortrap::RunError& failure) {
+      check(static_cast<int>(failure.number) == expected.error && read == expected.lines.size());
+    }
+  }
+  adagious::textfile::LineReader counter(file_system, file_system.open_read("/work/f").handle,
+                                         &index);
+  try {
+    check(counter.count_lines() == expected.lines.size() && expected.error == 0);
+  } catch (const adagious::errortrap::RunError& failure) {
+    check(static_cast<int>(failure.number) == expected.error);
+    return 0;
+  }
+  if (!expected.lines.empty()) {
+    const std::size_t line = data[1] % expected.lines.size();
+    adagious::textfile::LineReader second(file_system, file_system.open_read("/work/f").handle,
+                                          &index);
+    second.skip_lines(line);
+    std::string got;
+    second.read_line(got);
+    check(got == expected.lines[line]);
+  }
+  return 0;
+}
