@@ -1,0 +1,219 @@
+// Every host file call of a normal run and of a documentation run is made to
+// fail in turn, with every fault the host can report, once or from then on.
+// Each run must end in exactly one error line (or the fatal report, when the
+// failure hits the trap's own closing), exit with that error number, leave
+// the input files as they were and touch no file but the one being written.
+
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/run_sequence.h"
+#include "fake_host.h"
+
+namespace adagious::driver {
+namespace {
+
+using platform::Fault;
+using testkit::Call;
+using testkit::FakeHost;
+
+constexpr Fault kFaults[] = {
+    Fault::kNotFound,   Fault::kPathNotFound,  Fault::kAccessDenied, Fault::kIsDirectory,
+    Fault::kLocked,     Fault::kWriteProtected, Fault::kNoHandle,    Fault::kDiskFull,
+    Fault::kNotReady,   Fault::kUnknownMedium, Fault::kNoDevice,     Fault::kIoError,
+    Fault::kOther,
+};
+
+// The error number a single failing call gives.
+int expected_number(Call call, Fault fault) {
+  switch (call) {
+    case Call::kOpenRead:
+      switch (fault) {
+        case Fault::kPathNotFound:
+          return 76;
+        case Fault::kAccessDenied:
+        case Fault::kIsDirectory:
+          return 75;
+        case Fault::kLocked:
+        case Fault::kWriteProtected:
+          return 70;
+        default:
+          return 53;
+      }
+    case Call::kOpenWrite:
+    case Call::kCreate:
+      switch (fault) {
+        case Fault::kPathNotFound:
+          return 76;
+        case Fault::kNotFound:
+          return call == Call::kCreate ? 76 : 67;
+        case Fault::kAccessDenied:
+        case Fault::kIsDirectory:
+          return 75;
+        case Fault::kLocked:
+        case Fault::kWriteProtected:
+          return 70;
+        case Fault::kNotReady:
+          return 71;
+        case Fault::kUnknownMedium:
+          return 72;
+        case Fault::kNoDevice:
+          return 68;
+        default:
+          return 67;
+      }
+    case Call::kRead:
+    case Call::kSeek:
+    case Call::kWrite:
+    case Call::kTruncate:
+      switch (fault) {
+        case Fault::kDiskFull:
+          return call == Call::kWrite || call == Call::kTruncate ? 61 : 75;
+        case Fault::kIoError:
+          return 57;
+        case Fault::kNotReady:
+          return 71;
+        case Fault::kUnknownMedium:
+          return 72;
+        case Fault::kNoDevice:
+          return 68;
+        case Fault::kLocked:
+        case Fault::kWriteProtected:
+          return 70;
+        default:
+          return 75;
+      }
+    case Call::kClose:
+      return fault == Fault::kDiskFull ? 61 : fault == Fault::kIoError ? 57 : 75;
+  }
+  return -1;
+}
+
+const std::map<std::string, int> kMessages = {
+    {"Device I/O error", 57}, {"Disk full", 61},      {"Path/File access error", 75},
+    {"Disk not ready", 71},   {"Disk-media error", 72}, {"Device unavailable", 68},
+    {"Permission denied", 70},
+};
+
+struct Tally {
+  int runs = 0;
+  int fatal_reports = 0;
+};
+
+enum class Persistence { kOnce, kFromThenOn };
+
+// Runs with the n-th call failing; returns false once the run no longer
+// reaches an n-th call.
+bool run_with_failure(bool documentation, Fault fault, Persistence persistence, int n,
+                      Tally& tally) {
+  FakeHost fake(false);
+  const std::string cfg = "head 1\r\nhead 2\r\nhead 3\r\nDAILY.BBS\r\n";
+  std::string quotes;
+  for (int i = 1; i <= 300; ++i) {
+    quotes += "quote number " + std::to_string(i) + "\r\n";
+  }
+  fake.file_system.add_file("/work/ADAGIOUS.CFG", cfg);
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+  fake.file_system.add_file("/work/other.txt", "bystander");
+  fake.file_system.read_size = 1000;
+  int calls = 0;
+  int open_reads = 0;
+  bool failed = false;
+  Call failed_call = Call::kRead;
+  int region_of_failure = 0;
+  fake.file_system.fail = [&](Call call) {
+    ++calls;
+    if (call == Call::kOpenRead) {
+      ++open_reads;
+    }
+    const bool writing = call == Call::kOpenWrite || call == Call::kCreate ||
+                         call == Call::kWrite || call == Call::kTruncate;
+    if (calls == n || (failed && persistence == Persistence::kFromThenOn && call == failed_call)) {
+      if (!failed) {
+        failed = true;
+        failed_call = call;
+        region_of_failure = documentation ? 10000 : (open_reads >= 3 || writing) ? 100 : 0;
+      }
+      return fault;
+    }
+    return Fault::kNone;
+  };
+
+  const int status = run(fake.host, documentation ? "/DOC" : "");
+  if (!failed) {
+    EXPECT_EQ(status, 0);
+    return false;
+  }
+  ++tally.runs;
+  if (failed_call == Call::kOpenWrite && fault == Fault::kNotFound && status == 0) {
+    return true;  // "Not there" from the first open just means the file is created.
+  }
+  SCOPED_TRACE(::testing::Message() << "call " << n << " (kind " << static_cast<int>(failed_call)
+                                    << ") fault " << static_cast<int>(fault));
+  const std::string& out = fake.terminal.output;
+  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.CFG"), cfg);
+  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), quotes);
+  EXPECT_EQ(fake.file_system.contents("/work/other.txt"), "bystander");
+  EXPECT_EQ(fake.file_system.open_handles(), 0);
+  const std::set<std::string> allowed =
+      documentation ? std::set<std::string>{"/work/ADAGIOUS.DOC", "/work/FILE_ID.DIZ"}
+                    : std::set<std::string>{"/work/DAILY.BBS"};
+  for (const std::string& path : fake.file_system.paths()) {
+    if (path != "/" && path != "/work" && path != "/work/ADAGIOUS.CFG" &&
+        path != "/work/ADAGIOUS.DAT" && path != "/work/other.txt") {
+      EXPECT_TRUE(allowed.count(path)) << path;
+    }
+  }
+
+  // A failure that went unnoticed would show as status 0.
+  EXPECT_NE(status, 0);
+  std::smatch line;
+  static const std::regex kErrorLine("ERROR # (\\d+) At (\\d+) - HELP SCREEN");
+  if (!std::regex_search(out, line, kErrorLine)) {
+    ADD_FAILURE() << "no error line in: " << out;
+    return true;
+  }
+  EXPECT_EQ(out.find("ERROR #"), out.rfind("ERROR #"));
+  EXPECT_EQ(std::stoi(line[2]), region_of_failure);
+  const int trapped = std::stoi(line[1]);
+  EXPECT_EQ(trapped, expected_number(failed_call, fault));
+  static const std::regex kFatal("\r\n(.*) in line 9999 of module ADAGIOUS at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$");
+  std::smatch fatal;
+  if (std::regex_search(out, fatal, kFatal)) {
+    ++tally.fatal_reports;
+    EXPECT_EQ(persistence, Persistence::kFromThenOn);
+    EXPECT_TRUE(kMessages.count(fatal[1])) << fatal[1];
+    EXPECT_EQ(status, kMessages.count(fatal[1]) ? kMessages.at(fatal[1]) : -1);
+  } else {
+    EXPECT_EQ(status, trapped);
+    EXPECT_TRUE(out.ends_with("Both Files But Be In The Same Directory As ADAGIOUS.EXE\r\n\r\n"));
+  }
+  return true;
+}
+
+TEST(FaultInjection, EveryCallFailsInTurn) {
+  Tally tally;
+  for (const bool documentation : {false, true}) {
+    for (const Persistence persistence : {Persistence::kOnce, Persistence::kFromThenOn}) {
+      for (const Fault fault : kFaults) {
+        for (int n = 1; run_with_failure(documentation, fault, persistence, n, tally); ++n) {
+          ASSERT_LT(n, 10000);
+          if (::testing::Test::HasFailure()) {
+            return;
+          }
+        }
+      }
+    }
+  }
+  std::printf("%d injected-fault runs, %d ended in the fatal report\n", tally.runs,
+              tally.fatal_reports);
+  EXPECT_GT(tally.fatal_reports, 0);
+}
+
+}  // namespace
+}  // namespace adagious::driver
