@@ -23,71 +23,55 @@ using testkit::Call;
 using testkit::FakeHost;
 
 constexpr Fault kFaults[] = {
-    Fault::kNotFound,   Fault::kPathNotFound,  Fault::kAccessDenied, Fault::kIsDirectory,
-    Fault::kLocked,     Fault::kWriteProtected, Fault::kNoHandle,    Fault::kDiskFull,
-    Fault::kNotReady,   Fault::kUnknownMedium, Fault::kNoDevice,     Fault::kIoError,
+    Fault::kNotFound, Fault::kPathNotFound,   Fault::kAccessDenied, Fault::kIsDirectory,
+    Fault::kLocked,   Fault::kWriteProtected, Fault::kNoHandle,     Fault::kDiskFull,
+    Fault::kNotReady, Fault::kUnknownMedium,  Fault::kNoDevice,     Fault::kIoError,
     Fault::kOther,
 };
 
+// The numbers of faults that mean the same wherever the device is reached.
+int device_number(Fault fault, int otherwise) {
+  switch (fault) {
+    case Fault::kNotReady:
+      return 71;
+    case Fault::kUnknownMedium:
+      return 72;
+    case Fault::kNoDevice:
+      return 68;
+    case Fault::kLocked:
+    case Fault::kWriteProtected:
+      return 70;
+    default:
+      return otherwise;
+  }
+}
+
 // The error number a single failing call gives.
 int expected_number(Call call, Fault fault) {
+  const bool denied = fault == Fault::kAccessDenied || fault == Fault::kIsDirectory;
   switch (call) {
     case Call::kOpenRead:
-      switch (fault) {
-        case Fault::kPathNotFound:
-          return 76;
-        case Fault::kAccessDenied:
-        case Fault::kIsDirectory:
-          return 75;
-        case Fault::kLocked:
-        case Fault::kWriteProtected:
-          return 70;
-        default:
-          return 53;
+      if (fault == Fault::kPathNotFound) {
+        return 76;
       }
+      if (fault == Fault::kLocked || fault == Fault::kWriteProtected) {
+        return 70;
+      }
+      return denied ? 75 : 53;
     case Call::kOpenWrite:
     case Call::kCreate:
-      switch (fault) {
-        case Fault::kPathNotFound:
-          return 76;
-        case Fault::kNotFound:
-          return call == Call::kCreate ? 76 : 67;
-        case Fault::kAccessDenied:
-        case Fault::kIsDirectory:
-          return 75;
-        case Fault::kLocked:
-        case Fault::kWriteProtected:
-          return 70;
-        case Fault::kNotReady:
-          return 71;
-        case Fault::kUnknownMedium:
-          return 72;
-        case Fault::kNoDevice:
-          return 68;
-        default:
-          return 67;
+      if (fault == Fault::kPathNotFound || (fault == Fault::kNotFound && call == Call::kCreate)) {
+        return 76;
       }
+      return denied ? 75 : device_number(fault, 67);
     case Call::kRead:
     case Call::kSeek:
     case Call::kWrite:
     case Call::kTruncate:
-      switch (fault) {
-        case Fault::kDiskFull:
-          return call == Call::kWrite || call == Call::kTruncate ? 61 : 75;
-        case Fault::kIoError:
-          return 57;
-        case Fault::kNotReady:
-          return 71;
-        case Fault::kUnknownMedium:
-          return 72;
-        case Fault::kNoDevice:
-          return 68;
-        case Fault::kLocked:
-        case Fault::kWriteProtected:
-          return 70;
-        default:
-          return 75;
+      if (fault == Fault::kDiskFull && (call == Call::kWrite || call == Call::kTruncate)) {
+        return 61;
       }
+      return fault == Fault::kIoError ? 57 : device_number(fault, 75);
     case Call::kClose:
       return fault == Fault::kDiskFull ? 61 : fault == Fault::kIoError ? 57 : 75;
   }
@@ -95,8 +79,8 @@ int expected_number(Call call, Fault fault) {
 }
 
 const std::map<std::string, int> kMessages = {
-    {"Device I/O error", 57}, {"Disk full", 61},      {"Path/File access error", 75},
-    {"Disk not ready", 71},   {"Disk-media error", 72}, {"Device unavailable", 68},
+    {"Device I/O error", 57},  {"Disk full", 61},        {"Path/File access error", 75},
+    {"Disk not ready", 71},    {"Disk-media error", 72}, {"Device unavailable", 68},
     {"Permission denied", 70},
 };
 
@@ -182,7 +166,8 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   EXPECT_EQ(std::stoi(line[2]), region_of_failure);
   const int trapped = std::stoi(line[1]);
   EXPECT_EQ(trapped, expected_number(failed_call, fault));
-  static const std::regex kFatal("\r\n(.*) in line 9999 of module ADAGIOUS at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$");
+  static const std::regex kFatal(
+      "\r\n(.*) in line 9999 of module ADAGIOUS at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$");
   std::smatch fatal;
   if (std::regex_search(out, fatal, kFatal)) {
     ++tally.fatal_reports;

@@ -7,18 +7,15 @@
 #include <string>
 
 #include "errortrap/error.h"
+#include "fuzz_check.h"
 #include "memory_file_system.h"
 #include "textfile/file_name.h"
 
 namespace {
 
-using adagious::errortrap::ErrorNumber;
+using adagious::fuzzing::check;
 
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
+using adagious::errortrap::ErrorNumber;
 
 }  // namespace
 
@@ -45,10 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       length += folded.size() + 1;
     }
     check(length <= 130);
-    const std::string path = adagious::textfile::find_host_path(
-        parsed, data[0] % 2 == 0 ? adagious::textfile::Purpose::kReading
-                                 : adagious::textfile::Purpose::kWriting,
-        file_system);
+    const std::string path =
+        adagious::textfile::find_host_path(parsed,
+                                           data[0] % 2 == 0 ? adagious::textfile::Purpose::kReading
+                                                            : adagious::textfile::Purpose::kWriting,
+                                           file_system);
     check(!path.empty() && path[0] == '/');
   } catch (const adagious::errortrap::RunError& failure) {
     const ErrorNumber number = failure.number;

@@ -7,19 +7,16 @@
 #include <string>
 
 #include "errortrap/error.h"
+#include "fuzz_check.h"
 #include "memory_file_system.h"
 #include "reference_reader.h"
 #include "textfile/line_reader.h"
 
 namespace {
 
-using adagious::testkit::MemoryFileSystem;
+using adagious::fuzzing::check;
 
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
+using adagious::testkit::MemoryFileSystem;
 
 }  // namespace
 

@@ -9,18 +9,15 @@
 
 #include "driver/run_sequence.h"
 #include "fake_host.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
+using adagious::fuzzing::check;
 
 bool known_status(int status) {
-  for (const int number : {0, 5, 7, 14, 25, 52, 53, 54, 55, 57, 61, 62, 64, 67, 68, 70, 71, 72,
-                           75, 76}) {
+  for (const int number :
+       {0, 5, 7, 14, 25, 52, 53, 54, 55, 57, 61, 62, 64, 67, 68, 70, 71, 72, 75, 76}) {
     if (status == number) {
       return true;
     }
