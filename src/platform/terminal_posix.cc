@@ -121,6 +121,10 @@ void PosixTerminal::write(std::string_view bytes) {
 }
 
 void PosixTerminal::draw(const ScreenImage& image) {
+  if (!shown_) {
+    // The run starts on a clear screen, also beyond 80x25 on a larger terminal.
+    pending_ += "\x1b[0m\x1b[2J";
+  }
   pending_ += render_changes(shown_ ? &*shown_ : nullptr, image);
   shown_ = image;
   flush();
