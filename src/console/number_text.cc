@@ -11,7 +11,11 @@ namespace {
 std::string integer_text(std::int64_t value) {
   const std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude) + " ";
+  // Built by appending: GCC 12 misreports "literal" + std::string (-Wrestrict).
+  std::string text(value < 0 ? "-" : " ");
+  text += std::to_string(magnitude);
+  text += ' ';
+  return text;
 }
 
 // The body of a nonzero finite real. Works on the exact decimal expansion of
@@ -42,7 +46,7 @@ std::string real_body(float magnitude) {
         --i;
       }
       if (i < 0) {
-        digits = "1";
+        digits.assign(1, '1');
         ++exponent;
       } else {
         ++digits[static_cast<std::size_t>(i)];
@@ -59,7 +63,9 @@ std::string real_body(float magnitude) {
   if (std::abs(e) <= 7 && n + e <= 7) {
     const int p = n + e;  // Digits in front of the point.
     if (p <= 0) {
-      return "." + std::string(static_cast<std::size_t>(-p), '0') + digits;
+      std::string body(".");
+      body.append(static_cast<std::size_t>(-p), '0');
+      return body + digits;
     }
     if (p >= n) {
       return digits + std::string(static_cast<std::size_t>(p - n), '0');
@@ -69,7 +75,8 @@ std::string real_body(float magnitude) {
   }
   std::string body = digits.substr(0, 1);
   if (n > 1) {
-    body += "." + digits.substr(1);
+    body += '.';
+    body += digits.substr(1);
   }
   const int x = e + n - 1;
   char exponent_text[16];
@@ -99,7 +106,10 @@ std::string number_text(float value) {
   if (magnitude == 0.0F) {
     return " 0 ";
   }
-  return sign + real_body(magnitude) + " ";
+  std::string text(sign);
+  text += real_body(magnitude);
+  text += ' ';
+  return text;
 }
 
 }  // namespace adagious::console
