@@ -74,7 +74,7 @@ void classify_blocks_sse2(const std::uint8_t* data, std::size_t count, LineByteM
     LineByteMasks masks;
     for (int i = 0; i < 4; ++i) {
       __m128i bytes;
-      std::memcpy(&bytes, block + 16 * i, sizeof bytes);
+      std::memcpy(&bytes, block + std::size_t{16} * static_cast<std::size_t>(i), sizeof bytes);
       const auto shift = static_cast<unsigned>(16 * i);
       const auto mask = [&](__m128i hits) {
         return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << shift;
@@ -101,7 +101,7 @@ __attribute__((target("avx2"))) void classify_blocks_avx2(const std::uint8_t* da
     LineByteMasks masks;
     for (int i = 0; i < 2; ++i) {
       __m256i bytes;
-      std::memcpy(&bytes, block + 32 * i, sizeof bytes);
+      std::memcpy(&bytes, block + std::size_t{32} * static_cast<std::size_t>(i), sizeof bytes);
       const auto shift = static_cast<unsigned>(32 * i);
       const auto carriage_returns =
           static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriage_return)));

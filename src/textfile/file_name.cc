@@ -224,7 +224,7 @@ std::string find_host_path(const DosName& name, Purpose purpose,
   const NameComponent& last = name.components.back();
   const std::optional<std::string> entry =
       find_entry(file_system, directory, last, purpose == Purpose::kReading);
-  const std::string path = join_host(directory, entry ? *entry : last.written);
+  std::string path = join_host(directory, entry ? *entry : last.written);
   if (entry && file_system.locate(path).kind == platform::EntryKind::kDirectory) {
     raise_error(ErrorNumber::kPathFileAccessError);
   }

@@ -20,7 +20,7 @@ namespace adagious::textfile {
 // changes nothing that a caller can see.
 class LineReader {
  public:
-  static constexpr std::size_t kBlockSize = 128 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{128} * 1024;
   static constexpr std::size_t kLineLimit = 32767;
 
   // `index`, when given, collects line starts while reading and serves
