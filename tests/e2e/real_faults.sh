@@ -99,12 +99,17 @@ feed_pass() {
     [ "$(cat /proc/$pid/wchan 2>/dev/null)" = wait_for_partner ] && break
     sleep 0.05
   done
-  printf 'one\r\ntwo\r\n' >ADAGIOUS.DAT
+  timeout 10 bash -c "printf 'one\r\ntwo\r\n' >ADAGIOUS.DAT" || fail "$case: the run did not read"
 }
 feed_pass
 kill -INT "$pid"
 feed_pass
 kill -INT "$pid" 2>/dev/null || true
+for _ in $(seq 1 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -KILL "$pid" 2>/dev/null && fail "$case: the run did not end"
 set +e
 wait "$pid"
 status=$?
