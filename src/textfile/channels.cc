@@ -233,30 +233,24 @@ void Channels::close(int channel) {
   if (!valid_channel(channel) || !table_[static_cast<std::size_t>(channel)]) {
     return;
   }
-  Entry& open = *table_[static_cast<std::size_t>(channel)];
-  if (open.mode == Mode::kWriting) {
-    // A failing hand-over still frees the channel.
-    struct ReleaseOnFailure {
-      Channels& channels;
-      int channel;
-      ~ReleaseOnFailure() {
-        if (channels.table_[static_cast<std::size_t>(channel)]) {
-          channels.release(channel);
-        }
-      }
-    };
-    {
-      ReleaseOnFailure guard{*this, channel};
-      hand_over(channel);
-      std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
-      const Fault fault = file_system_.close(closing->handle);
-      if (fault != Fault::kNone) {
-        raise_fault(Operation::kClose, fault);
+  // A failing hand-over still frees the channel and its handle.
+  struct ReleaseOnFailure {
+    Channels& channels;
+    int channel;
+    ~ReleaseOnFailure() {
+      if (channels.table_[static_cast<std::size_t>(channel)]) {
+        channels.release(channel);
       }
     }
-    return;
+  };
+  std::unique_ptr<Entry> closing;
+  {
+    ReleaseOnFailure guard{*this, channel};
+    if (table_[static_cast<std::size_t>(channel)]->mode == Mode::kWriting) {
+      hand_over(channel);
+    }
+    closing = std::move(table_[static_cast<std::size_t>(channel)]);
   }
-  std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
   const Fault fault = file_system_.close(closing->handle);
   if (fault != Fault::kNone) {
     raise_fault(Operation::kClose, fault);

@@ -10,8 +10,8 @@ namespace {
 
 // Random blocks rich in the four line bytes and their neighbours.
 std::vector<std::uint8_t> random_bytes(std::mt19937& random, std::size_t size) {
-  constexpr std::uint8_t kAlphabet[] = {'\r', '\n', 0, 0x1A, 0x1B, 0x0C, 0x0E, 0x19,
-                                        0x9A, 'a',  ' ', 0xFF, 0x8D, 0x8A};
+  constexpr std::uint8_t kAlphabet[] = {'\r', '\n', 0,   0x1A, 0x1B, 0x0C, 0x0E,
+                                        0x19, 0x9A, 'a', ' ',  0xFF, 0x8D, 0x8A};
   std::vector<std::uint8_t> bytes(size);
   for (std::uint8_t& byte : bytes) {
     byte = random() % 3 == 0 ? kAlphabet[random() % std::size(kAlphabet)]
