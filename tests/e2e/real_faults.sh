@@ -93,18 +93,19 @@ mkfifo ADAGIOUS.DAT
 # default action, so only its own setting keeps it alive.
 env --default-signal=INT "$ADAGIOUS" >out 2>err </dev/null &
 pid=$!
-# feed_pass: waits until the run blocks opening the FIFO, then writes one pass.
+# feed_pass: waits until the run blocks opening the FIFO, interrupts it
+# there, then writes one pass. (After its end of run the program takes the
+# break key again, so the signal must come while it is still reading.)
 feed_pass() {
   for _ in $(seq 1 200); do
     [ "$(cat /proc/$pid/wchan 2>/dev/null)" = wait_for_partner ] && break
     sleep 0.05
   done
+  kill -INT "$pid"
   timeout 10 bash -c "printf 'one\r\ntwo\r\n' >ADAGIOUS.DAT" || fail "$case: the run did not read"
 }
 feed_pass
-kill -INT "$pid"
 feed_pass
-kill -INT "$pid" 2>/dev/null || true
 for _ in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
