@@ -104,7 +104,6 @@ void normal_run(platform::Host& host, console::Console& console, textfile::Chann
   state.pick = quote::pick_from_draw(generator.draw(), state.count);
   state.total = state.count;
   state.quote_line = quote::read_quote(files, state.pick);
-  state.count = state.pick;
 
   // Progress line #2: the pick and the total.
   console.print_item(kProgress2);
