@@ -5,9 +5,11 @@
 #include "platform/clock.h"
 #include "platform/file_system_posix.h"
 #include "platform/keyboard.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_posix.h"
 
 int main(int argc, char** argv) {
+  adagious::platform::reserve_standard_streams();
   // The command line as one text: the arguments joined with single blanks.
   std::string command_line;
   for (int i = 1; i < argc; ++i) {

@@ -66,11 +66,24 @@ fresh_dir
 cfg a b c DAILY.BBS
 quotes 3
 set +e
-"$ADAGIOUS" >&- 2>err </dev/null
+"$ADAGIOUS" >&- 2>err <&-
 status=$?
 set -e
 expect_status 0
-[ -s DAILY.BBS ] || fail "$case: no bulletin"
+# With the standard descriptors closed, the files the run opens must not take
+# their place: the bulletin holds its 16 lines and no console text.
+[ "$(wc -l <DAILY.BBS)" = 16 ] || fail "$case: bulletin not 16 lines"
+grep -q 'Operation Complete' DAILY.BBS && fail "$case: console text in the bulletin"
+
+case="documentation run with standard output closed"
+fresh_dir
+set +e
+"$ADAGIOUS" /DOC >&- 2>&- <&-
+status=$?
+set -e
+expect_status 0
+expect_same ADAGIOUS.DOC "$DATA/ADAGIOUS.DOC"
+expect_same FILE_ID.DIZ "$DATA/FILE_ID.DIZ"
 
 case="standard output a pipe closed after one byte"
 fresh_dir
