@@ -170,6 +170,33 @@ TEST(RunSequence, LongQuoteAndPathRunOnAndAreOverwritten) {
   EXPECT_TRUE(fake.file_system.exists("/work/pppppppp/qqqqqqqq/rrrrrrrr/ssssssss/X.BBS"));
 }
 
+TEST(RunSequence, LargeCountsPrintInExponentFormAndStopAt2To24) {
+  struct Case {
+    std::size_t lines;
+    const char* row6;
+  };
+  // At 12:00:00.00 the draw is 0x8CEFC3 / 2^24, so the pick is
+  // floor(0x8CEFC3 * count / 2^24) + 1.
+  const Case kCases[] = {
+      {12345678, "\xFE #2 - Using Quote 6796709 Of 1.234568E+07 \xFE"},
+      {16777300, "\xFE #2 - Using Quote 9236420 Of 1.677722E+07 \xFE"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lines);
+    FakeHost fake(true);
+    fake.file_system.add_file("/work/ADAGIOUS.CFG", "a\r\nb\r\nc\r\nDAILY.BBS\r\n");
+    std::string quotes;
+    quotes.reserve(2 * c.lines);
+    for (std::size_t i = 0; i < c.lines; ++i) {
+      quotes += "\r\n";
+    }
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", std::move(quotes));
+    EXPECT_EQ(run(fake.host, ""), 0);
+    EXPECT_EQ(fake.terminal.row_text(6), padded(c.row6));
+    EXPECT_EQ(fake.terminal.row_text(7), padded("\xFE #3 - Quote \x10  \xFE"));
+  }
+}
+
 TEST(RunSequence, FailuresShowTheErrorLineWhereTheStageStopped) {
   struct Case {
     const char* name;
