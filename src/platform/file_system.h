@@ -20,8 +20,9 @@ struct FileId {
   std::int64_t changed_ns = 0;
   bool regular = false;  // A plain file, as opposed to a device, pipe or directory.
 
+  // An id the host could not tell (inode 0) is the same as no other.
   bool same_file(const FileId& other) const {
-    return device == other.device && inode == other.inode;
+    return inode != 0 && device == other.device && inode == other.inode;
   }
   bool operator==(const FileId&) const = default;
 };
