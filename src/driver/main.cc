@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "driver/run_sequence.h"
 #include "platform/break_switch.h"
@@ -10,13 +11,9 @@
 
 int main(int argc, char** argv) {
   adagious::platform::reserve_standard_streams();
-  // The command line as one text: the arguments joined with single blanks.
-  std::string command_line;
+  std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) {
-      command_line += ' ';
-    }
-    command_line += argv[i];
+    arguments.emplace_back(argv[i]);
   }
   adagious::platform::PosixFileSystem file_system;
   adagious::platform::PosixTerminal terminal;
@@ -24,5 +21,5 @@ int main(int argc, char** argv) {
   adagious::platform::PosixKeyboard keyboard;
   adagious::platform::PosixBreakSwitch break_switch;
   adagious::platform::Host host{file_system, terminal, clock, keyboard, break_switch};
-  return adagious::driver::run(host, command_line);
+  return adagious::driver::run_program(host, arguments);
 }

@@ -7,6 +7,7 @@
 #include "bulletin/bulletin.h"
 #include "console/console.h"
 #include "docs/documentation.h"
+#include "driver/options.h"
 #include "errortrap/error.h"
 #include "errortrap/trap.h"
 #include "quote/configuration.h"
@@ -164,11 +165,37 @@ int run(platform::Host& host, std::string_view command_line) {
       normal_run(host, console, files, region);
     }
   } catch (const errortrap::RunError& failure) {
-    return trap.take(failure.number, region);
+    return trap.take(failure, region);
   } catch (const std::bad_alloc&) {
-    return trap.take(errortrap::ErrorNumber::kOutOfMemory, region);
+    return trap.take({errortrap::ErrorNumber::kOutOfMemory, {}}, region);
   }
   return trap.end_run(region);
+}
+
+int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
+  const CommandLine line = parse_command_line(arguments);
+  switch (line.request) {
+    case Request::kRun:
+      return run(host, line.text);
+    case Request::kHelp:
+      host.terminal.write(help_text());
+      break;
+    case Request::kVersion:
+      host.terminal.write(version_text());
+      break;
+    case Request::kUsageError: {
+      host.terminal.report("adagious: unknown option " + line.text);
+      std::string usage = usage_text();
+      usage.pop_back();
+      for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
+        end = std::min(usage.find('\n', start), usage.size());
+        host.terminal.report(std::string_view(usage).substr(start, end - start));
+      }
+      return kUsageStatus;
+    }
+  }
+  host.terminal.flush();
+  return 0;
 }
 
 }  // namespace adagious::driver

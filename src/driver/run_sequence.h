@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -25,5 +26,10 @@ bool selects_documentation(std::string_view command_line);
 // after the program name. Returns the exit status: 0 for a completed run,
 // else the error number.
 int run(platform::Host& host, std::string_view command_line);
+
+// The program as main() starts it, with the arguments after the program
+// name: the help, version and usage texts for the options, run() for
+// anything else. Returns the exit status.
+int run_program(platform::Host& host, const std::vector<std::string>& arguments);
 
 }  // namespace adagious::driver

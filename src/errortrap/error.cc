@@ -3,7 +3,7 @@
 namespace adagious::errortrap {
 
 void raise_error(ErrorNumber number) {
-  throw RunError{number};
+  throw RunError{number, {}};
 }
 
 }  // namespace adagious::errortrap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace adagious::errortrap {
 
@@ -31,6 +32,10 @@ enum class ErrorNumber : std::uint16_t {
 // generic handler takes it on the way to the trap.
 struct RunError {
   ErrorNumber number;
+  // The file the failing operation was working on, as the configuration or
+  // the program wrote its name; empty when the failure concerns no file. The
+  // text-file layer fills it in on the way out.
+  std::string file;
 };
 
 // Abandons the failing operation and everything it started; control unwinds

@@ -4,12 +4,34 @@
 #include <string>
 
 #include "errortrap/trap_text.h"
+#include "platform/glyphs.h"
 
 namespace adagious::errortrap {
 
 namespace {
 
 constexpr std::string_view kModuleName = "ADAGIOUS";
+constexpr std::string_view kProgramName = "adagious";
+
+// A file name from the configuration as a line of standard error may show
+// it: code page 437 as UTF-8, control bytes as \xNN, so no byte of it acts
+// on a terminal.
+std::string printable_name(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else if (byte >= 0x80) {
+      out += platform::glyph_utf8(byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -27,7 +49,9 @@ void ErrorTrap::arm() {
   console_.begin();
 }
 
-int ErrorTrap::take(ErrorNumber number, std::int32_t line_number) {
+int ErrorTrap::take(const RunError& failure, std::int32_t line_number) {
+  const ErrorNumber number = failure.number;
+  note_failure(failure, line_number);
   console_.print_line("");
   console_.print_item("ERROR #");
   console_.print_number(static_cast<std::int16_t>(number));
@@ -50,15 +74,44 @@ int ErrorTrap::finish(int status, std::int32_t line_number) {
   try {
     files_.close_all();
   } catch (const RunError& failure) {
-    fatal_report(failure.number, line_number);
+    fatal_report(failure, line_number);
     status = static_cast<int>(failure.number);
   }
   console_.end();
+  report_on_standard_error();
   break_switch_.restore();
   return status;
 }
 
-void ErrorTrap::fatal_report(ErrorNumber number, std::int32_t line_number) {
+void ErrorTrap::note_failure(const RunError& failure, std::int32_t line_number) {
+  // "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
+  std::string line(kProgramName);
+  line += ": error " + std::to_string(static_cast<int>(failure.number)) + " (";
+  line += error_message(failure.number);
+  line += ") at " + std::to_string(line_number);
+  if (!failure.file.empty()) {
+    line += ": " + printable_name(failure.file);
+  }
+  failure_lines_.push_back(std::move(line));
+}
+
+void ErrorTrap::report_on_standard_error() {
+  if (!terminal_.output_is_console()) {
+    for (const std::string& line : failure_lines_) {
+      terminal_.report(line);
+    }
+  }
+  for (const std::string& file : files_.files_with_line_feeds()) {
+    std::string line(kProgramName);
+    line +=
+        ": warning: " + printable_name(file) + " has LF line ends; save it with CR LF (unix2dos)";
+    terminal_.report(line);
+  }
+}
+
+void ErrorTrap::fatal_report(const RunError& failure, std::int32_t line_number) {
+  const ErrorNumber number = failure.number;
+  note_failure(failure, line_number);
   // The address tells where the failure was met: the line number and the
   // error number, each as four hexadecimal digits.
   char address[16];

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "errortrap/error.h"
@@ -18,6 +20,10 @@ constexpr std::int32_t kTrapLineNumber = 9999;
 //
 // A failure raised while the trap or an end of run is at work (the in-trap
 // state) is not trapped again: the fatal report is written instead.
+//
+// After the screen is done, standard error gets one line for each failure
+// when standard output is not the console (the screen tells it otherwise),
+// and, in any case, a warning for each file read that has LF line ends.
 class ErrorTrap {
  public:
   ErrorTrap(console::Console& console, textfile::Channels& files, platform::Terminal& terminal,
@@ -28,7 +34,7 @@ class ErrorTrap {
   void arm();
   // The trap: a line end, "ERROR # n At line - HELP SCREEN", the help
   // screen, then the end of run. Returns the exit status: the error number.
-  int take(ErrorNumber number, std::int32_t line_number);
+  int take(const RunError& failure, std::int32_t line_number);
   // The end of run of a completed run: closes what is still open, shows the
   // cursor, restores the break keys. Returns the exit status, 0 unless the
   // closing fails and writes the fatal report.
@@ -36,13 +42,16 @@ class ErrorTrap {
 
  private:
   int finish(int status, std::int32_t line_number);
-  void fatal_report(ErrorNumber number, std::int32_t line_number);
+  void fatal_report(const RunError& failure, std::int32_t line_number);
+  void note_failure(const RunError& failure, std::int32_t line_number);
+  void report_on_standard_error();
 
   console::Console& console_;
   textfile::Channels& files_;
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
   platform::BreakSwitch& break_switch_;
+  std::vector<std::string> failure_lines_;
 };
 
 }  // namespace adagious::errortrap

@@ -71,8 +71,13 @@ auto retry(Call call) {
   return result;
 }
 
+// Files the program creates get read and write for everyone less the umask,
+// as every tool's files do.
+constexpr mode_t kCreateMode = 0666;
+
 Opened open_file(const std::string& path, int flags) {
-  const int handle = retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY); });
+  const int handle =
+      retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, kCreateMode); });
   if (handle < 0) {
     return {-1, last_fault()};
   }

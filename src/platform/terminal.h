@@ -42,6 +42,9 @@ class Terminal {
   // Flushes, and on the console shows the text cursor again at the given
   // position (row 1-25, column 1-81). The screen is left as it is.
   virtual void end(int row, int column) = 0;
+  // One line of diagnostics to standard error, after everything written to
+  // standard output so far. Never fails.
+  virtual void report(std::string_view line) = 0;
 };
 
 }  // namespace adagious::platform

@@ -38,11 +38,11 @@ void append_move(std::string& out, int row, int column) {
   out += 'H';
 }
 
-void write_all(std::string_view bytes) {
+void write_all(int descriptor, std::string_view bytes) {
   // Console output cannot fail the run: a closed or full standard output
   // loses the text and nothing else.
   while (!bytes.empty()) {
-    const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -136,7 +136,7 @@ void PosixTerminal::bell() {
 }
 
 void PosixTerminal::flush() {
-  write_all(pending_);
+  write_all(STDOUT_FILENO, pending_);
   pending_.clear();
 }
 
@@ -150,6 +150,13 @@ void PosixTerminal::end(int row, int column) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &*saved_input_mode_);
     saved_input_mode_.reset();
   }
+}
+
+void PosixTerminal::report(std::string_view line) {
+  flush();
+  std::string text(line);
+  text += '\n';
+  write_all(STDERR_FILENO, text);
 }
 
 }  // namespace adagious::platform

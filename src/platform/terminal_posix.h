@@ -26,6 +26,7 @@ class PosixTerminal final : public Terminal {
   void bell() override;
   void flush() override;
   void end(int row, int column) override;
+  void report(std::string_view line) override;
 
  private:
   bool output_is_console_;

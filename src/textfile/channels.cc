@@ -1,5 +1,6 @@
 #include "textfile/channels.h"
 
+#include <algorithm>
 #include <new>
 
 #include "errortrap/error.h"
@@ -21,11 +22,26 @@ bool valid_channel(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel;
 }
 
+// Runs an operation on the file `name` names, so that a failure it raises
+// carries that name to the trap.
+template <typename Operation>
+auto on_file(std::string_view name, Operation operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (errortrap::RunError& failure) {
+    if (failure.file.empty()) {
+      failure.file = name;
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 struct Channels::Entry {
   Mode mode;
   int handle;
+  std::string name;  // As given to the open.
   std::string host_path;
   std::unique_ptr<LineReader> reader;
   std::array<std::uint8_t, kWriteBufferSize> buffer{};
@@ -62,6 +78,10 @@ void Channels::check_free(int channel) {
 }
 
 void Channels::open_for_reading(std::string_view name, int channel) {
+  on_file(name, [&] { open_reading_channel(name, channel); });
+}
+
+void Channels::open_reading_channel(std::string_view name, int channel) {
   const DosName dos_name = parse_file_name(name, file_system_);
   check_free(channel);
   std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
@@ -85,6 +105,7 @@ void Channels::open_for_reading(std::string_view name, int channel) {
   }
   opened->mode = Mode::kReading;
   opened->handle = file.handle;
+  opened->name = name;
   opened->host_path = std::move(path);
   try {
     opened->reader =
@@ -97,6 +118,10 @@ void Channels::open_for_reading(std::string_view name, int channel) {
 }
 
 void Channels::open_for_writing(std::string_view name, int channel) {
+  on_file(name, [&] { open_writing_channel(name, channel); });
+}
+
+void Channels::open_writing_channel(std::string_view name, int channel) {
   const DosName dos_name = parse_file_name(name, file_system_);
   check_free(channel);
   std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
@@ -132,6 +157,7 @@ void Channels::open_for_writing(std::string_view name, int channel) {
   }
   opened->mode = Mode::kWriting;
   opened->handle = file.handle;
+  opened->name = name;
   opened->host_path = std::move(path);
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }
@@ -142,10 +168,17 @@ std::string Channels::read_line(int channel) {
     raise_error(ErrorNumber::kInputPastEndOfFile);
   }
   std::string line;
-  try {
-    open.reader->read_line(line);
-  } catch (const std::bad_alloc&) {
-    raise_error(ErrorNumber::kOutOfStringSpace);
+  on_file(open.name, [&] {
+    try {
+      open.reader->read_line(line);
+    } catch (const std::bad_alloc&) {
+      raise_error(ErrorNumber::kOutOfStringSpace);
+    }
+  });
+  if (line.find('\n') != std::string::npos &&
+      std::find(files_with_line_feeds_.begin(), files_with_line_feeds_.end(), open.name) ==
+          files_with_line_feeds_.end()) {
+    files_with_line_feeds_.push_back(open.name);
   }
   return line;
 }
@@ -155,7 +188,7 @@ bool Channels::end_of_file(int channel) {
   if (open.mode != Mode::kReading) {
     raise_error(ErrorNumber::kBadFileMode);
   }
-  return open.reader->end_of_file();
+  return on_file(open.name, [&] { return open.reader->end_of_file(); });
 }
 
 std::uint64_t Channels::count_lines(int channel) {
@@ -163,7 +196,7 @@ std::uint64_t Channels::count_lines(int channel) {
   if (open.mode != Mode::kReading) {
     raise_error(ErrorNumber::kBadFileMode);
   }
-  return open.reader->count_lines();
+  return on_file(open.name, [&] { return open.reader->count_lines(); });
 }
 
 void Channels::skip_lines(int channel, std::uint64_t count) {
@@ -171,7 +204,7 @@ void Channels::skip_lines(int channel, std::uint64_t count) {
   if (open.mode != Mode::kReading) {
     raise_error(ErrorNumber::kInputPastEndOfFile);
   }
-  open.reader->skip_lines(count);
+  on_file(open.name, [&] { open.reader->skip_lines(count); });
 }
 
 void Channels::write_line(int channel, std::string_view text) {
@@ -185,11 +218,14 @@ void Channels::write_line(int channel, std::string_view text) {
     }
     open.buffer[open.used++] = byte;
   };
-  for (const char byte : text) {
-    put(static_cast<std::uint8_t>(byte));
-  }
-  put('\r');
-  put('\n');
+  // The name is copied: a full disk releases the channel and its entry.
+  on_file(std::string(open.name), [&] {
+    for (const char byte : text) {
+      put(static_cast<std::uint8_t>(byte));
+    }
+    put('\r');
+    put('\n');
+  });
 }
 
 void Channels::hand_over(int channel) {
@@ -233,6 +269,11 @@ void Channels::close(int channel) {
   if (!valid_channel(channel) || !table_[static_cast<std::size_t>(channel)]) {
     return;
   }
+  const std::string name = table_[static_cast<std::size_t>(channel)]->name;
+  on_file(name, [&] { close_channel(channel); });
+}
+
+void Channels::close_channel(int channel) {
   // A failing hand-over still frees the channel and its handle.
   struct ReleaseOnFailure {
     Channels& channels;

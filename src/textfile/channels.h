@@ -27,6 +27,9 @@ constexpr int kLastChannel = 255;
 // A run never writes over a file it has read: opening for writing a host
 // file that was opened for reading earlier in the run raises 75 and changes
 // nothing, so a slip in the configuration cannot replace the quote file.
+//
+// A failure raised by an operation on a named file carries that name as it
+// was given to the open.
 class Channels {
  public:
   static constexpr std::size_t kWriteBufferSize = 512;
@@ -63,9 +66,16 @@ class Channels {
   void close(int channel);
   void close_all();
 
+  // The files, named as they were opened, that gave read_line() a line
+  // holding an LF byte: a sign of a file saved with LF line ends.
+  const std::vector<std::string>& files_with_line_feeds() const { return files_with_line_feeds_; }
+
  private:
   struct Entry;
 
+  void open_reading_channel(std::string_view name, int channel);
+  void open_writing_channel(std::string_view name, int channel);
+  void close_channel(int channel);
   Entry& entry(int channel);
   void check_free(int channel);
   void hand_over(int channel);
@@ -74,6 +84,7 @@ class Channels {
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
   std::vector<platform::FileId> read_this_run_;
+  std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;
 };

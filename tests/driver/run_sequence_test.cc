@@ -322,5 +322,91 @@ TEST(RunSequence, FailureWhileTheTrapClosesGivesTheFatalReport) {
   }
 }
 
+TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
+  const std::string kLineFeedWarning =
+      "adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)\n";
+  struct Case {
+    const char* name;
+    bool console;
+    std::string quotes;  // Empty: no quote file.
+    std::string bulletin_path;
+    int status;
+    std::string errors;
+  };
+  const Case kCases[] = {
+      {"good run", false, ten_quotes(), "daily.bbs", 0, ""},
+      {"missing quote file", false, "", "daily.bbs", 53,
+       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
+      {"missing quote file on the console", true, "", "daily.bbs", 53, ""},
+      {"missing directory", false, ten_quotes(), "nowhere\\daily.bbs", 76,
+       "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs\n"},
+      {"name from code page 437", false, ten_quotes(), "\x84.bbs\\x", 76,
+       "adagious: error 76 (Path not found) at 100: \u00E4.bbs\\x\n"},
+      {"LF line ends", false, "one\ntwo\n", "daily.bbs", 0, kLineFeedWarning},
+      {"LF line ends on the console", true, "one\ntwo\n", "daily.bbs", 0, kLineFeedWarning},
+      // At noon the pick is quote 6 of 10.
+      {"LF line ends in a line not picked", false, "odd\nline\r\n" + ten_quotes().substr(9),
+       "daily.bbs", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake(c.console);
+    fake.file_system.add_file("/work/ADAGIOUS.CFG",
+                              "head 1\r\nhead 2\r\nhead 3\r\n" + c.bulletin_path + "\r\n");
+    if (!c.quotes.empty()) {
+      fake.file_system.add_file("/work/ADAGIOUS.DAT", c.quotes);
+    }
+    EXPECT_EQ(run(fake.host, ""), c.status);
+    EXPECT_EQ(fake.terminal.errors, c.errors);
+  }
+}
+
+TEST(RunSequence, FatalReportIsToldOnStandardErrorAfterTheTrappedFailure) {
+  FakeHost fake(false);
+  fake.file_system.fail = [](Call call) {
+    return call == Call::kWrite ? Fault::kIoError : Fault::kNone;
+  };
+  EXPECT_EQ(run(fake.host, "/DOC"), 57);
+  EXPECT_EQ(fake.terminal.errors,
+            "adagious: error 57 (Device I/O error) at 10000: ADAGIOUS.DOC\n"
+            "adagious: error 57 (Device I/O error) at 9999: ADAGIOUS.DOC\n");
+}
+
+TEST(RunProgram, OptionsTouchNoFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* output_start;
+    const char* errors_start;
+  };
+  const Case kCases[] = {
+      {{"--help"}, 0, "Usage: adagious", ""},
+      {{"-h"}, 0, "Usage: adagious", ""},
+      {{"/?"}, 0, "Usage: adagious", ""},
+      {{"/DOC", "--help"}, 0, "Usage: adagious", ""},
+      {{"--version"}, 0, "adagious 10.0\nAdagious Team, Copyright (C) 2026\n", ""},
+      {{"-x"}, 2, "", "adagious: unknown option -x\nUsage: adagious"},
+      {{"--help", "-"}, 2, "", "adagious: unknown option -\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    FakeHost fake(false);
+    add_inputs(fake);
+    EXPECT_EQ(run_program(fake.host, c.arguments), c.status);
+    EXPECT_TRUE(fake.terminal.output.starts_with(c.output_start)) << fake.terminal.output;
+    EXPECT_TRUE(fake.terminal.errors.starts_with(c.errors_start)) << fake.terminal.errors;
+    EXPECT_FALSE(fake.file_system.exists("/work/daily.bbs"));
+    EXPECT_EQ(fake.terminal.draws, 0);
+  }
+}
+
+TEST(RunProgram, OtherArgumentsAreJoinedIntoTheCommandLine) {
+  FakeHost fake(false);
+  EXPECT_EQ(run_program(fake.host, {"/DOC", "/DIZ"}), 53);  // Two switches: a normal run.
+  FakeHost documentation(false);
+  EXPECT_EQ(run_program(documentation.host, {" /doc"}), 0);
+  EXPECT_TRUE(documentation.file_system.exists("/work/ADAGIOUS.DOC"));
+}
+
 }  // namespace
 }  // namespace adagious::driver

@@ -11,6 +11,7 @@ run_at 12:00:00
 expect_status 0
 expect_same out "$DATA/normal_run.out"
 expect_same daily.bbs "$DATA/normal_run.bbs"
+[ ! -s err ] || fail "$case: a good run wrote to standard error: $(cat err)"
 expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
 expect_same ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT"
 
@@ -53,6 +54,14 @@ run_at 12:00:00
 expect_status 0
 [ "$(cat logon7.bbs-old)" = keep ] || fail "$case: logon7.bbs-old was changed"
 [ -f LOGON7.BBS ] || fail "$case: LOGON7.BBS not created"
+
+case="a long extension is shortened to three characters"
+fresh_dir
+cfg a b c "q.html"
+quotes 2
+run_at 12:00:00
+expect_status 0
+[ "$(ls | grep '^q')" = q.htm ] || fail "$case: directory holds $(ls)"
 
 case="absolute host path"
 fresh_dir

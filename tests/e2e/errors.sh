@@ -15,6 +15,7 @@ fresh_dir
 run_at 12:00:00
 expect_status 53
 expect_same out "$DATA/no_config.out"
+expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
 only_files
 
 case="configuration of three lines"
@@ -40,6 +41,7 @@ cfg a b c DAILY.BBS
 run_at 12:00:00
 expect_status 53
 expect_in out $'#1 - Reading ADAGIOUS.DAT \xfe\r\n\r\nERROR # 53 At 0 - HELP SCREEN'
+expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT"
 only_files ADAGIOUS.CFG
 
 case="empty quote file leaves the old bulletin"
@@ -59,7 +61,26 @@ quotes 3
 run_at 12:00:00
 expect_status 76
 expect_in out "ERROR # 76 At 100 - HELP SCREEN"
+expect_error_line 'adagious: error 76 (Path not found) at 100: NOWHERE\DAILY.BBS'
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
+
+case="bulletin name that is no eight-plus-three name"
+fresh_dir
+cfg a b c 'quote.of.the.day.bbs'
+quotes 3
+run_at 12:00:00
+expect_status 64
+expect_in out "ERROR # 64 At 100 - HELP SCREEN"
+expect_error_line "adagious: error 64 (Bad file name) at 100: quote.of.the.day.bbs"
+only_files ADAGIOUS.CFG ADAGIOUS.DAT
+
+case="control bytes of a bulletin name reach standard error escaped"
+fresh_dir
+cfg a b c $'BAD\eNAME.BBS'
+quotes 3
+run_at 12:00:00
+expect_status 64
+expect_error_line 'adagious: error 64 (Bad file name) at 100: BAD\x1BNAME.BBS'
 
 for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
   case="bulletin path $path names an input file"
@@ -82,6 +103,7 @@ quotes 3
 run_at 12:00:00
 expect_status 61
 expect_in out "ERROR # 61 At 100 - HELP SCREEN"
+expect_error_line "adagious: error 61 (Disk full) at 100: /dev/full"
 
 case="a directory where the bulletin should be"
 fresh_dir

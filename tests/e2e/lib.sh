@@ -34,6 +34,41 @@ run_at() {
   set -e
 }
 
+# as_operator CMD...: runs CMD as an ordinary user, since root ignores
+# permission bits: nobody when the tests run as root, else the user running
+# them.
+as_operator() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+
+# operator_dir: a fresh working directory that the operator owns.
+operator_dir() {
+  fresh_dir
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod o+x "$WORK"
+    chown nobody:nogroup .
+  fi
+}
+
+# run_as_operator HH:MM:SS [args...]: run_at, as the operator.
+run_as_operator() {
+  local time=$1
+  shift
+  set +e
+  as_operator faketime -f "2026-12-22 $time" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  status=$?
+  set -e
+}
+
+# expect_error_line TEXT: standard error holds exactly this one line.
+expect_error_line() {
+  [ "$(cat err)" = "$1" ] || fail "$case: standard error holds '$(cat err)', expected '$1'"
+}
+
 expect_status() {
   [ "$status" -eq "$1" ] || fail "$case: exit status $status, expected $1"
 }

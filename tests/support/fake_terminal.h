@@ -27,6 +27,10 @@ class FakeTerminal final : public platform::Terminal {
     end_row = row;
     end_column = column;
   }
+  void report(std::string_view line) override {
+    errors += line;
+    errors += '\n';
+  }
 
   // The characters of one screen row (1-25) as bytes.
   std::string row_text(int row) const {
@@ -38,6 +42,7 @@ class FakeTerminal final : public platform::Terminal {
   }
 
   std::string output;
+  std::string errors;  // What went to standard error, one line each.
   platform::ScreenImage shown{};
   int draws = 0;
   int bells = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace adagious::driver {
+
+// What the command line asks for. Options are ours; everything else is the
+// command-line text the run has always read.
+enum class Request {
+  kRun,         // The documentation run or the daily job.
+  kHelp,        // --help, -h or /?
+  kVersion,     // --version
+  kUsageError,  // An argument that begins with '-' and is no option.
+};
+
+struct CommandLine {
+  Request request = Request::kRun;
+  // kRun: the arguments joined with single blanks; kUsageError: the
+  // argument that is no option.
+  std::string text;
+};
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// The two usage lines, the whole help text, and the version lines.
+std::string usage_text();
+std::string help_text();
+std::string version_text();
+
+// The exit status of an unknown option.
+constexpr int kUsageStatus = 2;
+
+}  // namespace adagious::driver

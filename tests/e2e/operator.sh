@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program as an operator runs it: an ordinary user, options, messages on
+# standard error, and files saved with the wrong line ends.
+source "$(dirname "$0")/lib.sh"
+
+mode_of() { stat -c %a "$1"; }
+
+case="daily job twice as an ordinary user"
+operator_dir
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "for i in 1 2 3 4 5; do printf 'quote %d\r\n' \$i; done >ADAGIOUS.DAT"
+for round in first second; do
+  umask 022
+  run_as_operator 12:00:00
+  expect_status 0
+  [ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case ($round run): bulletin is not 16 lines"
+  [ "$(mode_of DAILY.BBS)" = 644 ] || fail "$case ($round run): bulletin mode $(mode_of DAILY.BBS)"
+  as_operator test -r DAILY.BBS -a -w DAILY.BBS || fail "$case: owner cannot read the bulletin"
+  [ "$(id -u)" -ne 0 ] || [ "$(stat -c %U DAILY.BBS)" = nobody ] || fail "$case: not run as nobody"
+  [ ! -s err ] || fail "$case ($round run): standard error: $(cat err)"
+done
+
+case="an existing bulletin keeps its mode"
+chmod 600 DAILY.BBS
+run_as_operator 12:00:00
+expect_status 0
+[ "$(mode_of DAILY.BBS)" = 600 ] || fail "$case: bulletin mode $(mode_of DAILY.BBS)"
+
+case="documentation run as an ordinary user, umask 027"
+operator_dir
+umask 027
+run_as_operator 12:00:00 /DOC
+umask 022
+expect_status 0
+expect_same ADAGIOUS.DOC "$DATA/ADAGIOUS.DOC"
+expect_same FILE_ID.DIZ "$DATA/FILE_ID.DIZ"
+for file in ADAGIOUS.DOC FILE_ID.DIZ; do
+  [ "$(mode_of $file)" = 640 ] || fail "$case: $file mode $(mode_of $file)"
+done
+
+# Options in a configured directory: none of them may touch the bulletin.
+configured_dir() {
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 3
+  echo yesterday >DAILY.BBS
+}
+bulletin_untouched() {
+  [ "$(cat DAILY.BBS)" = yesterday ] || fail "$case: bulletin changed"
+  [ "$(ls | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] ||
+    fail "$case: directory holds $(ls)"
+}
+for option in --help -h /? "/DOC --help"; do
+  case="option '$option'"
+  configured_dir
+  # shellcheck disable=SC2086  # The option text is split on purpose.
+  run_at 12:00:00 $option
+  expect_status 0
+  expect_in out "Usage: adagious [/DOC | /DIZ]"
+  expect_in out "man adagious"
+  [ ! -s err ] || fail "$case: standard error: $(cat err)"
+  bulletin_untouched
+done
+
+case="option --version"
+configured_dir
+run_at 12:00:00 --version
+expect_status 0
+[ "$(head -1 out)" = "adagious 10.0" ] || fail "$case: first line '$(head -1 out)'"
+[ "$(wc -l <out)" = 2 ] || fail "$case: $(wc -l <out) lines"
+bulletin_untouched
+
+for option in -x --frobnicate "/DOC -x"; do
+  case="unknown option '$option'"
+  configured_dir
+  # shellcheck disable=SC2086
+  run_at 12:00:00 $option
+  expect_status 2
+  [ ! -s out ] || fail "$case: standard output: $(cat out)"
+  expect_in err "adagious: unknown option -"
+  expect_in err "Usage: adagious [/DOC | /DIZ]"
+  bulletin_untouched
+done
+
+case="quote file saved with LF line ends"
+fresh_dir
+cfg a b c DAILY.BBS
+printf 'one\ntwo\nthree\n' >ADAGIOUS.DAT
+run_at 12:00:00
+expect_status 0
+expect_in out "Using Quote 1 Of 1"
+expect_error_line "adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)"
+
+case="configuration saved with LF line ends"
+fresh_dir
+printf 'a\nb\nc\nDAILY.BBS\n' >ADAGIOUS.CFG
+quotes 3
+run_at 12:00:00
+expect_status 62
+[ "$(cat err)" = "adagious: error 62 (Input past end of file) at 0: ADAGIOUS.CFG
+adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)" ] ||
+  fail "$case: standard error holds '$(cat err)'"
+
+finish

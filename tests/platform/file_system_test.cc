@@ -1,0 +1,69 @@
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system_posix.h"
+
+namespace adagious::platform {
+namespace {
+
+// A scratch directory of the test's own, removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = testing::TempDir() + "adagious-fs-XXXXXX";
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~ScratchDirectory() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Sets the umask for one scope.
+struct Umask {
+  explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+  ~Umask() { ::umask(previous); }
+  mode_t previous;
+};
+
+TEST(PosixFileSystem, CreatesFilesWithOrdinaryModesLessTheUmask) {
+  const struct {
+    mode_t umask;
+    mode_t expected;
+  } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  for (const auto& c : cases) {
+    const Umask mask(c.umask);
+    const std::string path = scratch.file("created-" + std::to_string(c.umask));
+    ASSERT_EQ(file_system.create(path), Fault::kNone);
+    EXPECT_EQ(mode_of(path), c.expected) << "umask " << std::oct << c.umask;
+  }
+}
+
+TEST(PosixFileSystem, RewritingAFileKeepsItsMode) {
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  const std::string path = scratch.file("kept");
+  ASSERT_EQ(file_system.create(path), Fault::kNone);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const Opened opened = file_system.open_write(path);
+  ASSERT_EQ(opened.fault, Fault::kNone);
+  EXPECT_EQ(file_system.truncate(opened.handle), Fault::kNone);
+  EXPECT_EQ(file_system.close(opened.handle), Fault::kNone);
+  EXPECT_EQ(mode_of(path), 0640U);
+}
+
+}  // namespace
+}  // namespace adagious::platform
