@@ -160,6 +160,10 @@ int run(platform::Host& host, std::string_view command_line) {
     if (selects_documentation(command_line)) {
       console.place_cursor(5, 1);
       region = kDocumentationRegion;
+      // The documentation files may never replace the inputs of the daily
+      // job, whatever links stand where they are written.
+      files.guard(quote::kConfigurationFile);
+      files.guard(quote::kQuoteFile);
       docs::documentation_run(console, files);
     } else {
       normal_run(host, console, files, region);

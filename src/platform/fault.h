@@ -10,6 +10,7 @@ namespace adagious::platform {
 enum class Fault : std::uint8_t {
   kNone,
   kNotFound,        // The file itself does not exist.
+  kExists,          // An exclusive create met a name that is taken.
   kPathNotFound,    // A directory on the way does not exist or is not a directory.
   kAccessDenied,    // Permission bits, or the operation is not allowed on this file.
   kIsDirectory,     // A directory where a file was expected.

@@ -40,9 +40,13 @@ struct Transferred {
 };
 
 struct Located {
-  EntryKind kind = EntryKind::kMissing;
-  Fault fault = Fault::kNone;  // Set when the host could not tell (other than kMissing).
+  EntryKind kind = EntryKind::kMissing;  // Of what a symbolic link points to.
+  Fault fault = Fault::kNone;            // Set when the host could not tell (other than kMissing).
+  bool link = false;                     // The name itself is a symbolic link.
 };
+
+// Whether an open follows a symbolic link in the last part of the path.
+enum class LastLink : std::uint8_t { kFollow, kRefuse };
 
 struct WorkingDirectory {
   std::string path;  // Absolute host path.
@@ -61,19 +65,28 @@ class FileSystem {
   virtual std::vector<std::string> list_directory(const std::string& path) = 0;
   // What the path names, following symbolic links.
   virtual Located locate(const std::string& path) = 0;
+  // The id of the file the path names, following symbolic links; an id of
+  // inode 0 when there is none.
+  virtual FileId identify_path(const std::string& path) = 0;
 
   // Opens an existing file for reading only.
   virtual Opened open_read(const std::string& path) = 0;
-  // Opens an existing file for writing only; its contents stay until truncate.
-  virtual Opened open_write(const std::string& path) = 0;
-  // Creates a new empty file with ordinary permissions and closes it again.
-  virtual Fault create(const std::string& path) = 0;
+  // Opens an existing file for writing only; its contents stay until
+  // truncate. With LastLink::kRefuse a symbolic link as the last part of the
+  // path is refused with kAccessDenied.
+  virtual Opened open_write(const std::string& path, LastLink last_link) = 0;
+  // Creates a new empty file with ordinary permissions and opens it for
+  // writing; kExists when the name is taken, by a dangling link too.
+  virtual Opened create(const std::string& path) = 0;
 
   virtual Transferred read(int handle, std::uint8_t* buffer, std::size_t size) = 0;
   virtual Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) = 0;
   // Cuts the file to length zero; the position stays where it was.
   virtual Fault truncate(int handle) = 0;
   virtual Fault seek(int handle, std::uint64_t offset) = 0;
+  // Waits for an exclusive advisory lock on the open file; it goes with the
+  // close. A host that has no such locks says so with a fault.
+  virtual Fault lock(int handle) = 0;
   virtual FileId identify(int handle) = 0;
   virtual Fault close(int handle) = 0;
 };

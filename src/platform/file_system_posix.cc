@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ Fault fault_from_errno(int error) {
       return Fault::kNone;
     case ENOENT:
       return Fault::kNotFound;
+    case EEXIST:
+      return Fault::kExists;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -79,9 +82,23 @@ Opened open_file(const std::string& path, int flags) {
   const int handle =
       retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, kCreateMode); });
   if (handle < 0) {
+    // O_NOFOLLOW refuses a link in the last part with ELOOP.
+    if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+      return {-1, Fault::kAccessDenied};
+    }
     return {-1, last_fault()};
   }
   return {handle, Fault::kNone};
+}
+
+FileId file_id(const struct stat& info) {
+  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          info.st_mtim.tv_sec * kNanosPerSecond + info.st_mtim.tv_nsec,
+          info.st_ctim.tv_sec * kNanosPerSecond + info.st_ctim.tv_nsec,
+          S_ISREG(info.st_mode)};
 }
 
 }  // namespace
@@ -112,30 +129,28 @@ std::vector<std::string> PosixFileSystem::list_directory(const std::string& path
 
 Located PosixFileSystem::locate(const std::string& path) {
   struct stat info {};
+  const bool link = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   if (::stat(path.c_str(), &info) != 0) {
     const Fault fault = last_fault();
     if (fault == Fault::kNotFound) {
-      return {EntryKind::kMissing, Fault::kNone};
+      return {EntryKind::kMissing, Fault::kNone, link};
     }
-    return {EntryKind::kMissing, fault};
+    return {EntryKind::kMissing, fault, link};
   }
-  return {S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile, Fault::kNone};
+  return {S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile, Fault::kNone, link};
 }
 
 Opened PosixFileSystem::open_read(const std::string& path) {
   return open_file(path, O_RDONLY);
 }
 
-Opened PosixFileSystem::open_write(const std::string& path) {
-  return open_file(path, O_WRONLY);
+Opened PosixFileSystem::open_write(const std::string& path, LastLink last_link) {
+  return open_file(path, last_link == LastLink::kFollow ? O_WRONLY : O_WRONLY | O_NOFOLLOW);
 }
 
-Fault PosixFileSystem::create(const std::string& path) {
-  const Opened created = open_file(path, O_WRONLY | O_CREAT | O_EXCL);
-  if (created.fault != Fault::kNone) {
-    return created.fault;
-  }
-  return close(created.handle);
+Opened PosixFileSystem::create(const std::string& path) {
+  // O_EXCL also refuses a symbolic link, dangling or not, in the last part.
+  return open_file(path, O_WRONLY | O_CREAT | O_EXCL);
 }
 
 Transferred PosixFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
@@ -182,18 +197,18 @@ Fault PosixFileSystem::seek(int handle, std::uint64_t offset) {
   return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? last_fault() : Fault::kNone;
 }
 
+Fault PosixFileSystem::lock(int handle) {
+  return retry([&] { return ::flock(handle, LOCK_EX); }) == 0 ? Fault::kNone : last_fault();
+}
+
+FileId PosixFileSystem::identify_path(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? file_id(info) : FileId{};
+}
+
 FileId PosixFileSystem::identify(int handle) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) {
-    return {};
-  }
-  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-  return {static_cast<std::uint64_t>(info.st_dev),
-          static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          info.st_mtim.tv_sec * kNanosPerSecond + info.st_mtim.tv_nsec,
-          info.st_ctim.tv_sec * kNanosPerSecond + info.st_ctim.tv_nsec,
-          S_ISREG(info.st_mode)};
+  return ::fstat(handle, &info) == 0 ? file_id(info) : FileId{};
 }
 
 Fault PosixFileSystem::close(int handle) {

@@ -9,13 +9,15 @@ class PosixFileSystem final : public FileSystem {
   WorkingDirectory working_directory() override;
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
+  FileId identify_path(const std::string& path) override;
   Opened open_read(const std::string& path) override;
-  Opened open_write(const std::string& path) override;
-  Fault create(const std::string& path) override;
+  Opened open_write(const std::string& path, LastLink last_link) override;
+  Opened create(const std::string& path) override;
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   Fault truncate(int handle) override;
   Fault seek(int handle, std::uint64_t offset) override;
+  Fault lock(int handle) override;
   FileId identify(int handle) override;
   Fault close(int handle) override;
 };

@@ -96,7 +96,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  read_this_run_.push_back(id);
+  guarded_.push_back(id);
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -115,6 +115,19 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_error(ErrorNumber::kOutOfMemory);
   }
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
+}
+
+void Channels::guard(std::string_view name) {
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    const platform::FileId id =
+        file_system_.identify_path(find_host_path(dos_name, Purpose::kReading, file_system_));
+    if (id.inode != 0) {
+      guarded_.push_back(id);
+    }
+  } catch (const errortrap::RunError&) {
+    // A file that cannot be found needs no guard.
+  }
 }
 
 void Channels::open_for_writing(std::string_view name, int channel) {
@@ -136,25 +149,41 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
   } catch (const std::bad_alloc&) {
     raise_error(ErrorNumber::kOutOfMemory);
   }
-  platform::Opened file = file_system_.open_write(path);
+  // A link there now is written through; one that appears from here on is
+  // refused.
+  const platform::LastLink last_link =
+      file_system_.locate(path).link ? platform::LastLink::kFollow : platform::LastLink::kRefuse;
+  platform::Opened file = file_system_.open_write(path, last_link);
   if (file.fault == Fault::kNotFound) {
-    const Fault created = file_system_.create(path);
-    if (created != Fault::kNone) {
-      raise_fault(Operation::kCreate, created);
+    if (last_link == platform::LastLink::kFollow) {
+      // A link to nothing: writing through it would create a file under
+      // another name, perhaps elsewhere.
+      raise_error(ErrorNumber::kPathFileAccessError);
     }
-    file = file_system_.open_write(path);
-  } else if (file.fault == Fault::kNone) {
-    const platform::FileId id = file_system_.identify(file.handle);
-    for (const platform::FileId& read : read_this_run_) {
-      if (read.same_file(id)) {
-        file_system_.close(file.handle);
-        raise_error(ErrorNumber::kPathFileAccessError);
-      }
+    file = file_system_.create(path);
+    if (file.fault == Fault::kExists) {
+      // Another run has created it meanwhile: it is an existing file now.
+      file = file_system_.open_write(path, platform::LastLink::kRefuse);
+    } else if (file.fault != Fault::kNone) {
+      raise_fault(Operation::kCreate, file.fault);
     }
   }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenWrite, file.fault);
   }
+  // The test is made on what was opened, not on the name, so that no
+  // spelling, link or swap lets it be a file this run has read or guards.
+  const platform::FileId id = file_system_.identify(file.handle);
+  for (const platform::FileId& guarded : guarded_) {
+    if (guarded.same_file(id)) {
+      file_system_.close(file.handle);
+      raise_error(ErrorNumber::kPathFileAccessError);
+    }
+  }
+  // A second run at the same time waits here until the first has closed the
+  // file, so it always holds one whole text. Where the host has no such
+  // locks, the run goes on without.
+  file_system_.lock(file.handle);
   opened->mode = Mode::kWriting;
   opened->handle = file.handle;
   opened->name = name;

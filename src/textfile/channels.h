@@ -24,9 +24,13 @@ constexpr int kLastChannel = 255;
 // writing keeps its old contents until that buffer is first handed to the
 // host (when full, or at close); only then is it cut to length zero.
 //
-// A run never writes over a file it has read: opening for writing a host
-// file that was opened for reading earlier in the run raises 75 and changes
-// nothing, so a slip in the configuration cannot replace the quote file.
+// A run never writes over a file it has read, or one it guards: opening for
+// writing a host file that was opened for reading earlier in the run, or
+// named to guard(), raises 75 and changes nothing, so a slip in the
+// configuration cannot replace the quote file.
+//
+// A file open for writing holds an exclusive advisory lock, so two runs at
+// once write one after the other.
 //
 // A failure raised by an operation on a named file carries that name as it
 // was given to the open.
@@ -43,8 +47,12 @@ class Channels {
   // 1-255, 55 for one in use, then 76, 75 or the open faults (53, 70, ...).
   void open_for_reading(std::string_view name, int channel);
   // As above, and 55 for a file open on another channel. A missing file is
-  // created; open faults give 67, 70, 75, 76 and the like.
+  // created; open faults give 67, 70, 75, 76 and the like, and a symbolic
+  // link to nothing 75.
   void open_for_writing(std::string_view name, int channel);
+  // Keeps later opens for writing off the file the name would be read from,
+  // if there is one. Never raises and opens nothing.
+  void guard(std::string_view name);
 
   // Raises 52 (not open), 62 (at the end, or a writing channel), 5 (a line of
   // 32,767 bytes or more) and the read faults.
@@ -83,7 +91,7 @@ class Channels {
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
-  std::vector<platform::FileId> read_this_run_;
+  std::vector<platform::FileId> guarded_;  // Read this run, or named to guard().
   std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;

@@ -74,6 +74,8 @@ int expected_number(Call call, Fault fault) {
       return fault == Fault::kIoError ? 57 : device_number(fault, 75);
     case Call::kClose:
       return fault == Fault::kDiskFull ? 61 : fault == Fault::kIoError ? 57 : 75;
+    case Call::kLock:
+      return 0;  // A file that cannot be locked is written unlocked.
   }
   return -1;
 }
@@ -136,6 +138,10 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   ++tally.runs;
   if (failed_call == Call::kOpenWrite && fault == Fault::kNotFound && status == 0) {
     return true;  // "Not there" from the first open just means the file is created.
+  }
+  if (failed_call == Call::kLock) {
+    EXPECT_EQ(status, 0);
+    return true;
   }
   SCOPED_TRACE(::testing::Message() << "call " << n << " (kind " << static_cast<int>(failed_call)
                                     << ") fault " << static_cast<int>(fault));

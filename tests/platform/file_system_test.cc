@@ -47,7 +47,9 @@ TEST(PosixFileSystem, CreatesFilesWithOrdinaryModesLessTheUmask) {
   for (const auto& c : cases) {
     const Umask mask(c.umask);
     const std::string path = scratch.file("created-" + std::to_string(c.umask));
-    ASSERT_EQ(file_system.create(path), Fault::kNone);
+    const Opened created = file_system.create(path);
+    ASSERT_EQ(created.fault, Fault::kNone);
+    EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
     EXPECT_EQ(mode_of(path), c.expected) << "umask " << std::oct << c.umask;
   }
 }
@@ -56,13 +58,42 @@ TEST(PosixFileSystem, RewritingAFileKeepsItsMode) {
   ScratchDirectory scratch;
   PosixFileSystem file_system;
   const std::string path = scratch.file("kept");
-  ASSERT_EQ(file_system.create(path), Fault::kNone);
+  const Opened created = file_system.create(path);
+  ASSERT_EQ(created.fault, Fault::kNone);
+  EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  const Opened opened = file_system.open_write(path);
+  const Opened opened = file_system.open_write(path, LastLink::kRefuse);
   ASSERT_EQ(opened.fault, Fault::kNone);
   EXPECT_EQ(file_system.truncate(opened.handle), Fault::kNone);
   EXPECT_EQ(file_system.close(opened.handle), Fault::kNone);
   EXPECT_EQ(mode_of(path), 0640U);
+}
+
+TEST(PosixFileSystem, CreateRefusesATakenNameAndOpenCanRefuseALink) {
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  const std::string target = scratch.file("target");
+  const std::string link = scratch.file("link");
+  const std::string dangling = scratch.file("dangling");
+  const Opened created = file_system.create(target);
+  ASSERT_EQ(created.fault, Fault::kNone);
+  EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink(scratch.file("nothing").c_str(), dangling.c_str()), 0);
+
+  EXPECT_EQ(file_system.create(target).fault, Fault::kExists);
+  EXPECT_EQ(file_system.create(dangling).fault, Fault::kExists);
+  EXPECT_EQ(file_system.open_write(link, LastLink::kRefuse).fault, Fault::kAccessDenied);
+  EXPECT_TRUE(file_system.locate(link).link);
+  EXPECT_TRUE(file_system.locate(dangling).link);
+  EXPECT_EQ(file_system.locate(dangling).kind, EntryKind::kMissing);
+  EXPECT_FALSE(file_system.locate(target).link);
+  const Opened followed = file_system.open_write(link, LastLink::kFollow);
+  ASSERT_EQ(followed.fault, Fault::kNone);
+  EXPECT_TRUE(file_system.identify(followed.handle).same_file(file_system.identify_path(target)));
+  EXPECT_EQ(file_system.lock(followed.handle), Fault::kNone);
+  EXPECT_EQ(file_system.close(followed.handle), Fault::kNone);
+  EXPECT_EQ(file_system.identify_path(dangling).inode, 0U);
 }
 
 }  // namespace

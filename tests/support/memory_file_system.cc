@@ -84,19 +84,28 @@ platform::Opened MemoryFileSystem::open_read(const std::string& path) {
   return open(path, Call::kOpenRead);
 }
 
-platform::Opened MemoryFileSystem::open_write(const std::string& path) {
+platform::Opened MemoryFileSystem::open_write(const std::string& path, platform::LastLink) {
   return open(path, Call::kOpenWrite);
 }
 
-Fault MemoryFileSystem::create(const std::string& path) {
+platform::Opened MemoryFileSystem::create(const std::string& path) {
   if (const Fault fault = fail(Call::kCreate); fault != Fault::kNone) {
-    return fault;
+    return {-1, fault};
   }
   if (!files_.count(parent(path))) {
-    return Fault::kPathNotFound;
+    return {-1, Fault::kPathNotFound};
+  }
+  if (files_.count(path)) {
+    return {-1, Fault::kExists};
   }
   add_file(path, "");
-  return Fault::kNone;
+  handles_[next_handle_] = {path, 0};
+  return {next_handle_++, Fault::kNone};
+}
+
+platform::FileId MemoryFileSystem::identify_path(const std::string& path) {
+  const auto found = files_.find(path);
+  return found == files_.end() ? platform::FileId{} : id_of(found->second);
 }
 
 platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
@@ -149,9 +158,18 @@ Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
   return Fault::kNone;
 }
 
+Fault MemoryFileSystem::lock(int handle) {
+  handles_.at(handle);
+  ++locks;
+  return fail(Call::kLock);
+}
+
+platform::FileId MemoryFileSystem::id_of(const Node& node) const {
+  return {1, node.inode, node.data.size(), node.version, node.version, !node.directory};
+}
+
 platform::FileId MemoryFileSystem::identify(int handle) {
-  const Node& node = files_.at(handles_.at(handle).path);
-  return {1, node.inode, node.data.size(), node.version, node.version, true};
+  return id_of(files_.at(handles_.at(handle).path));
 }
 
 Fault MemoryFileSystem::close(int handle) {

@@ -11,7 +11,7 @@
 namespace adagious::testkit {
 
 // The host calls a test can make fail.
-enum class Call { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kTruncate, kSeek, kClose };
+enum class Call { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kTruncate, kSeek, kLock, kClose };
 
 // A file system held in memory, with a working directory of "/work". Reads
 // hand out at most `read_size` bytes a call, so tests choose where block
@@ -31,18 +31,21 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t disk_space = static_cast<std::size_t>(-1);  // Bytes left for writes.
   std::function<platform::Fault(Call)> fail = [](Call) { return platform::Fault::kNone; };
   int seeks = 0;
+  int locks = 0;
 
   std::string cwd = "/work";
   platform::WorkingDirectory working_directory() override;
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
+  platform::FileId identify_path(const std::string& path) override;
   platform::Opened open_read(const std::string& path) override;
-  platform::Opened open_write(const std::string& path) override;
-  platform::Fault create(const std::string& path) override;
+  platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
+  platform::Opened create(const std::string& path) override;
   platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   platform::Fault truncate(int handle) override;
   platform::Fault seek(int handle, std::uint64_t offset) override;
+  platform::Fault lock(int handle) override;
   platform::FileId identify(int handle) override;
   platform::Fault close(int handle) override;
 
@@ -58,6 +61,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::size_t position = 0;
   };
   std::string parent(const std::string& path) const;
+  platform::FileId id_of(const Node& node) const;
   platform::Opened open(const std::string& path, Call call);
 
   std::map<std::string, Node> files_;

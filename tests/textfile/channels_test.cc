@@ -105,16 +105,69 @@ TEST(Channels, FileReadThisRunIsNeverWritten) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
-TEST(Channels, FailedOpenMakesNoChannelButCreatedFileStays) {
+TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileOpensIt) {
   MemoryFileSystem file_system;
+  // The first open finds nothing; by the create, another run has made it.
+  file_system.add_file("/work/NEW.BBS", "other run");
   int opens = 0;
   file_system.fail = [&](Call call) {
-    return call == Call::kOpenWrite && ++opens == 2 ? Fault::kNoHandle : Fault::kNone;
+    return call == Call::kOpenWrite && ++opens == 1 ? Fault::kNotFound : Fault::kNone;
+  };
+  Channels files(file_system);
+  files.open_for_writing("NEW.BBS", 1);
+  files.write_line(1, "x");
+  files.close(1);
+  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(file_system.contents("/work/NEW.BBS"), "x\r\n");
+  EXPECT_EQ(file_system.locks, 1);
+}
+
+TEST(Channels, FailedCreateMakesNoChannel) {
+  MemoryFileSystem file_system;
+  file_system.fail = [](Call call) {
+    return call == Call::kCreate ? Fault::kNoHandle : Fault::kNone;
   };
   Channels files(file_system);
   expect_raises(ErrorNumber::kTooManyFiles, [&] { files.open_for_writing("NEW.BBS", 1); });
-  EXPECT_TRUE(file_system.exists("/work/NEW.BBS"));
+  EXPECT_FALSE(file_system.exists("/work/NEW.BBS"));
   expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.write_line(1, "x"); });
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+TEST(Channels, GuardedFilesAreNeverOpenedForWriting) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/ADAGIOUS.DAT", "quote\r\n");
+  Channels files(file_system);
+  files.guard("ADAGIOUS.DAT");
+  files.guard("MISSING.TXT");        // Nothing there: nothing to guard.
+  files.guard("NOWHERE\\FILE.TXT");  // Nor on a missing path.
+  files.guard("bad.name.txt");       // Nor under a bad name.
+  expect_raises(ErrorNumber::kPathFileAccessError,
+                [&] { files.open_for_writing("adagious.dat", 1); });
+  EXPECT_EQ(file_system.contents("/work/ADAGIOUS.DAT"), "quote\r\n");
+  files.open_for_writing("MISSING.TXT", 1);
+  files.close(1);
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+TEST(Channels, FailuresCarryTheFileNameAsWritten) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/IN", "line\r\n");
+  Channels files(file_system);
+  const auto name_of_failure = [](auto operation) {
+    try {
+      operation();
+    } catch (const errortrap::RunError& failure) {
+      return failure.file;
+    }
+    return std::string("no failure");
+  };
+  EXPECT_EQ(name_of_failure([&] { files.open_for_reading("gone.txt", 1); }), "gone.txt");
+  EXPECT_EQ(name_of_failure([&] { files.open_for_writing("NO\\where.txt", 1); }), "NO\\where.txt");
+  files.open_for_reading("in", 2);
+  files.read_line(2);
+  EXPECT_EQ(name_of_failure([&] { files.read_line(2); }), "in");
+  EXPECT_EQ(name_of_failure([&] { files.read_line(7); }), "");  // No file on channel 7.
 }
 
 TEST(Channels, HostFaultsBecomeErrorNumbers) {
@@ -202,6 +255,7 @@ TEST(Channels, HostFaultsBecomeErrorNumbers) {
           files.close(1);
           break;
         case Call::kSeek:
+        case Call::kLock:
           break;
       }
       ADD_FAILURE() << "no error";
