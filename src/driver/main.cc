@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
   adagious::platform::reserve_standard_streams();
+  adagious::platform::ignore_write_signals();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);

@@ -7,9 +7,6 @@ void PosixBreakSwitch::switch_off() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   saved_ = ::sigaction(SIGINT, &ignore, &previous_) == 0;
-  // Console output never fails the run, so a closed pipe on standard output
-  // must not end it either.
-  ::signal(SIGPIPE, SIG_IGN);
 }
 
 void PosixBreakSwitch::restore() {

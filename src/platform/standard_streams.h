@@ -7,4 +7,9 @@ namespace adagious::platform {
 // land on one of them and receive console text.
 void reserve_standard_streams();
 
+// Makes a write that cannot be done fail instead of ending the process: a
+// closed pipe on standard output loses the console text and nothing else,
+// and a file-size limit makes the bulletin's write fail with a full disk.
+void ignore_write_signals();
+
 }  // namespace adagious::platform

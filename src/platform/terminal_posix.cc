@@ -1,6 +1,7 @@
 #include "platform/terminal_posix.h"
 
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 #include "platform/glyphs.h"
@@ -53,6 +54,92 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
+// What the signal handlers need to give the terminal back. Written by
+// begin() before the handlers go in; the handlers only read them.
+termios saved_mode{};
+volatile std::sig_atomic_t mode_saved = 0;
+volatile std::sig_atomic_t redraw_needed = 0;
+
+// Signals that end the process, and the one that stops it, while the run
+// holds the terminal; with what was there before.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+struct sigaction previous_actions[std::size(kHandledSignals)];
+bool handlers_installed = false;
+
+// Async-signal-safe: write() and tcsetattr() only.
+void give_terminal_back() {
+  constexpr char kShowCursor[] = "\x1b[0m\x1b[?25h";
+  [[maybe_unused]] const ssize_t ignored =
+      ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
+  if (mode_saved != 0) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  }
+}
+
+void take_terminal_again() {
+  constexpr char kHideCursor[] = "\x1b[?25l";
+  [[maybe_unused]] const ssize_t ignored =
+      ::write(STDOUT_FILENO, kHideCursor, sizeof kHideCursor - 1);
+  if (mode_saved != 0) {
+    termios quiet = saved_mode;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  redraw_needed = 1;  // The screen may have been written over meanwhile.
+}
+
+void on_signal(int number);
+
+void install_handler(int number) {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(number, &action, nullptr);
+}
+
+// Gives the terminal back, then lets the signal take its default action, so
+// whoever started the program sees it ended (or stopped) by that signal. A
+// stopped run takes the terminal again when it is continued.
+void on_signal(int number) {
+  const int saved_errno = errno;
+  give_terminal_back();
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+  if (number == SIGTSTP) {
+    // The stop is pending while the handler runs; let it in, and carry on
+    // from here after SIGCONT.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    install_handler(SIGTSTP);
+    take_terminal_again();
+  }
+  errno = saved_errno;
+}
+
+// Handles the signals that the process does not ignore already (a run
+// started under nohup keeps ignoring SIGHUP).
+void install_handlers() {
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    ::sigaction(kHandledSignals[i], nullptr, &previous_actions[i]);
+    if (previous_actions[i].sa_handler != SIG_IGN) {
+      install_handler(kHandledSignals[i]);
+    }
+  }
+  handlers_installed = true;
+}
+
+void remove_handlers() {
+  if (!handlers_installed) {
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    ::sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
+  }
+  handlers_installed = false;
+}
+
 }  // namespace
 
 std::string render_changes(const ScreenImage* shown, const ScreenImage& image) {
@@ -93,6 +180,7 @@ PosixTerminal::PosixTerminal()
 
 PosixTerminal::~PosixTerminal() {
   flush();
+  remove_handlers();
   if (saved_input_mode_) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &*saved_input_mode_);
   }
@@ -107,9 +195,14 @@ void PosixTerminal::begin() {
   termios mode{};
   if (input_is_console_ && ::tcgetattr(STDIN_FILENO, &mode) == 0) {
     saved_input_mode_ = mode;
+    saved_mode = mode;
+    mode_saved = 1;
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
   }
+  // A signal that ends or stops the run first shows the cursor and gives
+  // the echo back.
+  install_handlers();
   flush();
 }
 
@@ -121,6 +214,10 @@ void PosixTerminal::write(std::string_view bytes) {
 }
 
 void PosixTerminal::draw(const ScreenImage& image) {
+  if (redraw_needed != 0) {
+    redraw_needed = 0;
+    shown_.reset();
+  }
   if (!shown_) {
     // The run starts on a clear screen, also beyond 80x25 on a larger terminal.
     pending_ += "\x1b[0m\x1b[2J";
@@ -146,9 +243,11 @@ void PosixTerminal::end(int row, int column) {
     pending_ += "\x1b[?25h";
   }
   flush();
+  remove_handlers();
   if (saved_input_mode_) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &*saved_input_mode_);
     saved_input_mode_.reset();
+    mode_saved = 0;
   }
 }
 

@@ -4,7 +4,16 @@
 
 namespace adagious::textfile {
 
-void LineIndex::note(std::uint64_t lines, std::uint64_t offset) {
+std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size) {
+  std::uint64_t hash = 0xCBF29CE484222325U;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ bytes[i]) * 0x100000001B3U;
+  }
+  return hash;
+}
+
+void LineIndex::note(const Checkpoint& checkpoint) {
+  const std::uint64_t lines = checkpoint.lines;
   if (lines != next_) {
     return;
   }
@@ -24,7 +33,7 @@ void LineIndex::note(std::uint64_t lines, std::uint64_t offset) {
   if (checkpoints_.capacity() == 0) {
     checkpoints_.reserve(kCapacity);
   }
-  checkpoints_.push_back({lines, offset});
+  checkpoints_.push_back(checkpoint);
   next_ = lines + spacing_;
 }
 

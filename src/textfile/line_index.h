@@ -1,16 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace adagious::textfile {
 
 // A line start seen while reading: after `lines` lines the next byte is at
-// `offset` in the file.
+// `offset` in the file. The `tail_size` bytes in front of it (at most
+// kTailSize) hash to `tail_hash`, so a later pass can tell that the file
+// still holds what it held there.
 struct Checkpoint {
+  static constexpr std::size_t kTailSize = 64;
   std::uint64_t lines = 0;
   std::uint64_t offset = 0;
+  std::uint64_t tail_hash = 0;
+  std::size_t tail_size = 0;
 };
+
+// The hash of a checkpoint's tail (64-bit FNV-1a).
+std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size);
 
 // A bounded, evenly spaced set of line starts of one file, so that a second
 // pass over an unchanged file can seek close to a line instead of reading
@@ -21,9 +30,9 @@ class LineIndex {
   static constexpr std::size_t kCapacity = 1024;
   static constexpr std::uint64_t kFirstSpacing = 1024;
 
-  // Offers the line start after `lines` lines; kept when it falls on the
-  // spacing. REQUIRES: called with increasing `lines`.
-  void note(std::uint64_t lines, std::uint64_t offset);
+  // Offers a line start; kept when its line count falls on the spacing.
+  // REQUIRES: called with increasing line counts.
+  void note(const Checkpoint& checkpoint);
   // The kept checkpoint with the most lines not above `lines`; {0, 0} (the
   // start of the file) when there is none.
   Checkpoint nearest(std::uint64_t lines) const;

@@ -70,13 +70,18 @@ void LineReader::scan_line(Sink& sink) {
   if (at_end()) {
     raise_error(ErrorNumber::kInputPastEndOfFile);
   }
-  std::size_t stored = 0;
+  // Every byte taken for the line counts towards the limit, the dropped NULs
+  // too, so that no input makes one line endless.
+  std::size_t taken = 0;
   bool after_line_feed = false;
-  const auto store = [&](const std::uint8_t* bytes, std::size_t count) {
-    stored += count;
-    if (stored >= kLineLimit) {
+  const auto take = [&](std::size_t count) {
+    taken += count;
+    if (taken >= kLineLimit) {
       raise_error(ErrorNumber::kIllegalFunctionCall);
     }
+  };
+  const auto store = [&](const std::uint8_t* bytes, std::size_t count) {
+    take(count);
     sink.add(bytes, count);
   };
   while (!at_end()) {
@@ -107,7 +112,8 @@ void LineReader::scan_line(Sink& sink) {
       store(found, 1);
       after_line_feed = true;
     } else {
-      after_line_feed = false;  // A NUL, dropped.
+      take(1);  // A NUL, dropped.
+      after_line_feed = false;
     }
   }
   line_done();
@@ -115,8 +121,10 @@ void LineReader::scan_line(Sink& sink) {
 
 void LineReader::line_done() {
   ++lines_read_;
-  if (index_ != nullptr) {
-    index_->note(lines_read_, buffer_offset_ + position_);
+  if (index_ != nullptr && lines_read_ == index_->wanted()) {
+    const std::size_t tail = std::min(position_, Checkpoint::kTailSize);
+    index_->note({lines_read_, buffer_offset_ + position_,
+                  tail_hash(buffer_.data() + position_ - tail, tail), tail});
   }
 }
 
@@ -202,19 +210,52 @@ std::uint64_t LineReader::count_whole_lines() {
   return lines_read_ - first_line;
 }
 
+void LineReader::move_to(std::uint64_t offset) {
+  const platform::Fault fault = file_system_.seek(handle_, offset);
+  if (fault != platform::Fault::kNone) {
+    raise_fault(Operation::kRead, fault);
+  }
+  buffer_offset_ = offset;
+  position_ = 0;
+  length_ = 0;
+  more_data_ = true;
+}
+
+// Reads the checkpoint's tail again and leaves the reader at the checkpoint
+// when it still hashes the same.
+bool LineReader::checkpoint_stands(const Checkpoint& checkpoint) {
+  move_to(checkpoint.offset - checkpoint.tail_size);
+  while (length_ < checkpoint.tail_size) {
+    const platform::Transferred got =
+        file_system_.read(handle_, buffer_.data() + length_, buffer_.size() - length_);
+    if (got.fault != platform::Fault::kNone) {
+      raise_fault(Operation::kRead, got.fault);
+    }
+    if (got.count == 0) {
+      return false;
+    }
+    length_ += got.count;
+  }
+  if (tail_hash(buffer_.data(), checkpoint.tail_size) != checkpoint.tail_hash) {
+    return false;
+  }
+  position_ = checkpoint.tail_size;
+  return true;
+}
+
 void LineReader::skip_lines(std::uint64_t count) {
   const std::uint64_t target = lines_read_ + count;
   if (index_ != nullptr) {
     const Checkpoint checkpoint = index_->nearest(target);
     if (checkpoint.lines > lines_read_) {
-      const platform::Fault fault = file_system_.seek(handle_, checkpoint.offset);
-      if (fault != platform::Fault::kNone) {
-        raise_fault(Operation::kRead, fault);
+      if (checkpoint_stands(checkpoint)) {
+        lines_read_ = checkpoint.lines;
+      } else {
+        // The file is not what the index saw: read it plainly from the start.
+        *index_ = LineIndex{};
+        move_to(0);
+        lines_read_ = 0;
       }
-      buffer_offset_ = checkpoint.offset;
-      position_ = 0;
-      length_ = 0;
-      lines_read_ = checkpoint.lines;
     }
   }
   DropBytes sink;

@@ -14,7 +14,8 @@ namespace adagious::textfile {
 // A CR ends a line and an LF right after it is dropped; an LF is data, and a
 // CR right after a data LF is data too (LF CR stays inside a line). NUL bytes
 // are dropped. A Ctrl-Z ends the file wherever it stands, and a last line
-// needs no terminator. Lines of 32,767 bytes or more are refused.
+// needs no terminator. A line that takes 32,767 bytes or more of the file,
+// dropped NULs counted, is refused.
 //
 // The host is asked for large blocks; which block boundaries fall where
 // changes nothing that a caller can see.
@@ -44,6 +45,8 @@ class LineReader {
   bool at_end();
   void line_done();
   std::uint64_t count_whole_lines();
+  void move_to(std::uint64_t offset);
+  bool checkpoint_stands(const Checkpoint& checkpoint);
 
   platform::FileSystem& file_system_;
   const int handle_;

@@ -131,4 +131,29 @@ set -e
 expect_status 0
 [ "$(wc -l <DAILY.BBS)" = 16 ] || fail "$case: bulletin not whole"
 
+case="a file-size limit while the bulletin is written"
+fresh_dir
+cfg a b c DAILY.BBS
+printf '%s\r\n' "$(head -c 3000 /dev/zero | tr '\0' q)" >ADAGIOUS.DAT
+set +e
+# The limit is the subshell's; standard output goes through a pipe, which
+# has no size to limit.
+(ulimit -f 1 && exec "$ADAGIOUS" 2>err </dev/null) | cat >out
+status=${PIPESTATUS[0]}
+set -e
+expect_status 61
+expect_in out "ERROR # 61 At 100 - HELP SCREEN"
+expect_error_line "adagious: error 61 (Disk full) at 100: DAILY.BBS"
+
+case="a quote file that is endless NUL bytes"
+fresh_dir
+cfg a b c DAILY.BBS
+ln -s /dev/zero ADAGIOUS.DAT
+set +e
+timeout 20 "$ADAGIOUS" >out 2>err </dev/null
+status=$?
+set -e
+expect_status 5
+expect_in out "ERROR # 5 At 0 - HELP SCREEN"
+
 finish

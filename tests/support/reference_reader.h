@@ -20,6 +20,7 @@ inline ReferenceLines reference_lines(std::string_view data) {
   const auto at_end = [&] { return at >= data.size() || data[at] == '\x1A'; };
   while (!at_end()) {
     std::string line;
+    std::size_t taken = 0;  // Bytes of the line, dropped NULs counted.
     bool after_line_feed = false;
     while (!at_end()) {
       const char byte = data[at++];
@@ -29,16 +30,16 @@ inline ReferenceLines reference_lines(std::string_view data) {
         }
         break;
       }
+      if (++taken >= 32767) {
+        result.error = 5;
+        return result;
+      }
       if (byte == '\0') {
         after_line_feed = false;
         continue;
       }
       line += byte;
       after_line_feed = byte == '\n';
-      if (line.size() >= 32767) {
-        result.error = 5;
-        return result;
-      }
     }
     result.lines.push_back(std::move(line));
   }

@@ -175,5 +175,31 @@ TEST(LineReaderDifferential, ManyShortLinesCrossCheckpoints) {
   }
 }
 
+TEST(LineReaderDifferential, SameSizeRewriteIsNotServedFromTheOldIndex) {
+  // The same number of bytes, the line ends elsewhere: what a rewrite within
+  // the file system's timestamp granularity can leave with an unchanged id.
+  std::string old_data;
+  std::string new_data;
+  for (int i = 0; i < 20000; ++i) {
+    old_data += "line " + std::to_string(i % 10) + "\r\n";  // 8 bytes a line.
+    new_data += i % 2 == 0 ? "quote " + std::to_string(i % 10) + "\r\n" : "q\r\n";
+  }
+  new_data.resize(old_data.size(), 'x');
+  const testkit::ReferenceLines expected = testkit::reference_lines(new_data);
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/f", old_data);
+  LineIndex index;
+  LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
+  counter.count_lines();
+  file_system.add_file("/work/f", new_data);
+  for (const std::size_t line : {1500UL, 5000UL, 9000UL}) {
+    LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+    second.skip_lines(line);
+    std::string got;
+    second.read_line(got);
+    EXPECT_EQ(got, expected.lines[line]) << line;
+  }
+}
+
 }  // namespace
 }  // namespace adagious::textfile

@@ -113,17 +113,20 @@ TEST(LineReader, EndOfFileTestConsumesNothing) {
   EXPECT_TRUE(reader.end_of_file());
 }
 
-TEST(LineReader, LineOf32767BytesRaises5) {
+TEST(LineReader, LineThatTakes32767BytesRaises5) {
+  // Dropped NUL bytes count too, so a stream of NULs ends in 5 as well.
+  const std::string nuls(32767, '\0');
   for (const std::string& input :
-       {std::string(32767, 'x'), std::string(32767, 'x') + "\r\n", std::string(40000, 'x')}) {
+       {std::string(32767, 'x'), std::string(32767, 'x') + "\r\n", std::string(40000, 'x'),
+        std::string(32766, 'x') + std::string(5, '\0') + "\r\n", nuls, "a\r\n" + nuls + "\r\n",
+        std::string(16383, 'x') + std::string(16384, '\0')}) {
     MemoryFileSystem file_system;
     file_system.add_file("/work/f", input);
     LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
     expect_raises(ErrorNumber::kIllegalFunctionCall, [&] { reader.count_lines(); });
   }
-  // NUL bytes are dropped before they count.
   MemoryFileSystem file_system;
-  file_system.add_file("/work/f", std::string(32766, 'x') + std::string(5, '\0') + "\r\n");
+  file_system.add_file("/work/f", std::string(32765, 'x') + std::string(1, '\0') + "\r\n");
   LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
   EXPECT_EQ(reader.count_lines(), 1U);
 }
@@ -142,7 +145,7 @@ TEST(LineIndex, StaysBoundedAndFindsNearestCheckpoint) {
   LineIndex index;
   constexpr std::uint64_t kLines = 5'000'000;
   for (std::uint64_t line = 1; line <= kLines; ++line) {
-    index.note(line, line * 10);
+    index.note({line, line * 10, 0, 0});
   }
   const Checkpoint near_end = index.nearest(kLines);
   EXPECT_LE(near_end.lines, kLines);
