@@ -54,8 +54,15 @@ std::vector<std::string> host_directories(const std::string& path) {
   return directories;
 }
 
+// Host paths are built by appending: GCC 12 warns falsely (-Wrestrict) on
+// operator+ and on assigning a literal here.
 std::string join_host(const std::string& directory, const std::string& name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
+  std::string path = directory;
+  if (path != "/") {
+    path += '/';
+  }
+  path += name;
+  return path;
 }
 
 // The host entry in `directory` that stands for `component`, if any.
@@ -191,10 +198,11 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
     bad_file_name();
   }
 
-  result.host_base = "/";
+  std::string base(1, '/');
   for (const std::string& directory : host) {
-    result.host_base = join_host(result.host_base, directory);
+    base = join_host(base, directory);
   }
+  result.host_base = std::move(base);
   return result;
 }
 

@@ -157,7 +157,7 @@ TEST(Console, RedirectedOutputIsPlainBytes) {
   console.set_colour(3, 0, 0);
   console.print_line("one");
   console.place_cursor(10, 1);
-  console.print_line(std::string("a\rb\nc\td\0e\x0B\x07", 12));
+  console.print_line(std::string("a\rb\nc\td\0e\x0B\x07\0", 12));
   console.print_item(std::string("x\0", 2));
   console.print_item(std::string(75, 'y'));  // Counter 2: 75 > 79 is false, stays.
   console.print_item("zzzzz");               // Counter 77: no room, line end first.

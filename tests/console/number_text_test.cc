@@ -10,7 +10,7 @@ TEST(NumberText, Reals) {
     float value;
     const char* text;
   };
-  const Case kCases[] = {
+  const Case cases[] = {
       {5.0F, " 5 "},
       {10.0F, " 10 "},
       {1000000.0F, " 1000000 "},
@@ -33,7 +33,7 @@ TEST(NumberText, Reals) {
       {1.0e20F, " 1E+20 "},
       {3.0e-30F, " 3E-30 "},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(number_text(c.value), c.text);
   }

@@ -163,8 +163,8 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   // A failure that went unnoticed would show as status 0.
   EXPECT_NE(status, 0);
   std::smatch line;
-  static const std::regex kErrorLine("ERROR # (\\d+) At (\\d+) - HELP SCREEN");
-  if (!std::regex_search(out, line, kErrorLine)) {
+  static const std::regex error_pattern("ERROR # (\\d+) At (\\d+) - HELP SCREEN");
+  if (!std::regex_search(out, line, error_pattern)) {
     ADD_FAILURE() << "no error line in: " << out;
     return true;
   }
@@ -172,10 +172,10 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   EXPECT_EQ(std::stoi(line[2]), region_of_failure);
   const int trapped = std::stoi(line[1]);
   EXPECT_EQ(trapped, expected_number(failed_call, fault));
-  static const std::regex kFatal(
+  static const std::regex fatal_pattern(
       "\r\n(.*) in line 9999 of module ADAGIOUS at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$");
   std::smatch fatal;
-  if (std::regex_search(out, fatal, kFatal)) {
+  if (std::regex_search(out, fatal, fatal_pattern)) {
     ++tally.fatal_reports;
     EXPECT_EQ(persistence, Persistence::kFromThenOn);
     EXPECT_TRUE(kMessages.count(fatal[1])) << fatal[1];

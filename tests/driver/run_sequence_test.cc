@@ -177,11 +177,11 @@ TEST(RunSequence, LargeCountsPrintInExponentFormAndStopAt2To24) {
   };
   // At 12:00:00.00 the draw is 0x8CEFC3 / 2^24, so the pick is
   // floor(0x8CEFC3 * count / 2^24) + 1.
-  const Case kCases[] = {
+  const Case cases[] = {
       {12345678, "\xFE #2 - Using Quote 6796709 Of 1.234568E+07 \xFE"},
       {16777300, "\xFE #2 - Using Quote 9236420 Of 1.677722E+07 \xFE"},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     FakeHost fake(true);
     fake.file_system.add_file("/work/ADAGIOUS.CFG", "a\r\nb\r\nc\r\nDAILY.BBS\r\n");
@@ -323,7 +323,7 @@ TEST(RunSequence, FailureWhileTheTrapClosesGivesTheFatalReport) {
 }
 
 TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
-  const std::string kLineFeedWarning =
+  const std::string line_feed_warning =
       "adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)\n";
   struct Case {
     const char* name;
@@ -333,7 +333,7 @@ TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
     int status;
     std::string errors;
   };
-  const Case kCases[] = {
+  const Case cases[] = {
       {"good run", false, ten_quotes(), "daily.bbs", 0, ""},
       {"missing quote file", false, "", "daily.bbs", 53,
        "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
@@ -342,13 +342,13 @@ TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
        "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs\n"},
       {"name from code page 437", false, ten_quotes(), "\x84.bbs\\x", 76,
        "adagious: error 76 (Path not found) at 100: \u00E4.bbs\\x\n"},
-      {"LF line ends", false, "one\ntwo\n", "daily.bbs", 0, kLineFeedWarning},
-      {"LF line ends on the console", true, "one\ntwo\n", "daily.bbs", 0, kLineFeedWarning},
+      {"LF line ends", false, "one\ntwo\n", "daily.bbs", 0, line_feed_warning},
+      {"LF line ends on the console", true, "one\ntwo\n", "daily.bbs", 0, line_feed_warning},
       // At noon the pick is quote 6 of 10.
       {"LF line ends in a line not picked", false, "odd\nline\r\n" + ten_quotes().substr(9),
        "daily.bbs", 0, ""},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost fake(c.console);
     fake.file_system.add_file("/work/ADAGIOUS.CFG",
@@ -379,7 +379,7 @@ TEST(RunProgram, OptionsTouchNoFile) {
     const char* output_start;
     const char* errors_start;
   };
-  const Case kCases[] = {
+  const Case cases[] = {
       {{"--help"}, 0, "Usage: adagious", ""},
       {{"-h"}, 0, "Usage: adagious", ""},
       {{"/?"}, 0, "Usage: adagious", ""},
@@ -388,7 +388,7 @@ TEST(RunProgram, OptionsTouchNoFile) {
       {{"-x"}, 2, "", "adagious: unknown option -x\nUsage: adagious"},
       {{"--help", "-"}, 2, "", "adagious: unknown option -\n"},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     FakeHost fake(false);
     add_inputs(fake);

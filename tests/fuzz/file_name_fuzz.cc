@@ -19,6 +19,8 @@ using adagious::errortrap::ErrorNumber;
 
 }  // namespace
 
+// The name and signature libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);
   adagious::testkit::MemoryFileSystem file_system;

@@ -20,6 +20,8 @@ using adagious::testkit::MemoryFileSystem;
 
 }  // namespace
 
+// The name and signature libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) {
     return 0;

@@ -13,6 +13,8 @@
 
 using adagious::fuzzing::check;
 
+// The name and signature libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) {
     return 0;

@@ -27,6 +27,8 @@ bool known_status(int status) {
 
 }  // namespace
 
+// The name and signature libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The configuration, a 0xFF byte, then the quote file; the first byte
   // chooses the time of day and the terminal.

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> random_bytes(std::mt19937& random, std::size_t size) {
 TEST(ByteScan, VectorAndPortablePathsAgree) {
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
-    const std::vector<std::uint8_t> bytes = random_bytes(random, 64 * 4);
+    const std::vector<std::uint8_t> bytes = random_bytes(random, std::size_t{64} * 4);
     LineByteMasks fast[4];
     LineByteMasks plain[4];
     classify_blocks(bytes.data(), 4, fast);

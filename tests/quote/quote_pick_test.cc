@@ -75,7 +75,7 @@ TEST(Configuration, ReadsFourLines) {
     std::string path;  // Empty with error != 0.
     int error;
   };
-  const Case kCases[] = {
+  const Case cases[] = {
       {"h1\r\nh2\r\nh3\r\nC:\\BBS\\X.BBS", "C:\\BBS\\X.BBS", 0},
       {"h1\r\nh2\r\nh3\r\nX.BBS\r\nfive\r\nsix\r\n", "X.BBS", 0},
       {"h1\r\nh2\r\nh3\r\n\r\n", "", 0},
@@ -85,7 +85,7 @@ TEST(Configuration, ReadsFourLines) {
       {"h1\nh2\nh3\nX.BBS\n", "", 62},
       {"h1\r\nh2\r\n\x1Ah3\r\nX.BBS\r\n", "", 62},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.file));
     MemoryFileSystem file_system;
     file_system.add_file("/work/adagious.cfg", c.file);

@@ -62,7 +62,7 @@ std::string make_stream(std::mt19937_64& random) {
         break;
       case 10:
         if (long_lines) {
-          out.append(static_cast<std::size_t>(32760 + pick(10)), 'L');
+          out.append(std::size_t{32760} + static_cast<std::size_t>(pick(10)), 'L');
         }
         break;
       case 11:

@@ -51,7 +51,7 @@ TEST(FileName, ResolvesOntoTheHost) {
   path130 += "\\AAAAAAAA.B";  // 130 bytes.
   constexpr Purpose kRead = Purpose::kReading;
   constexpr Purpose kWrite = Purpose::kWriting;
-  const Case kCases[] = {
+  const Case cases[] = {
       {kRead, "ADAGIOUS.CFG", "/work/adagious.cfg"},
       {kRead, "adagious.cfg", "/work/adagious.cfg"},
       {kRead, "C:ADAGIOUS.CFG", "/work/adagious.cfg"},
@@ -101,7 +101,7 @@ TEST(FileName, ResolvesOntoTheHost) {
       {kRead, "A.B.C", "#64"},
       {kRead, "1:X", "#64"},
   };
-  for (const Case& c : kCases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem file_system = host_tree();
     EXPECT_EQ(resolve(file_system, c.name, c.purpose), c.expected);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package: what it holds, and the installed program run on the
+# installed samples; the scheduler examples checked by systemd-analyze.
+# Usage: package.sh adagious BUILD_DIR
+source "$(dirname "$0")/lib.sh"
+BUILD=$(realpath "${2:?usage: $0 adagious build-dir}")
+
+case="cpack makes the package"
+cpack -G DEB -B "$WORK/pkg" --config "$BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1 ||
+  fail "$case: $(cat "$WORK/cpack.log")"
+deb=$(ls "$WORK"/pkg/adagious_*_*.deb)
+[ "$(basename "$deb")" = "adagious_10.0_$(dpkg --print-architecture).deb" ] ||
+  fail "$case: named $(basename "$deb")"
+
+case="the package holds the program, its manual, the samples and the examples"
+dpkg -c "$deb" | awk '{print $6}' | sort >"$WORK/contents"
+for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1 \
+  ./usr/share/doc/adagious/README.md ./usr/share/doc/adagious/LICENSE \
+  ./usr/share/doc/adagious/examples/ADAGIOUS.CFG ./usr/share/doc/adagious/examples/ADAGIOUS.DAT \
+  ./usr/share/doc/adagious/examples/bulletin/ ./usr/share/doc/adagious/contrib/adagious.service \
+  ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron; do
+  grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
+done
+dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "$case: no computed dependencies"
+
+case="the installed program runs on the installed samples"
+dpkg -x "$deb" "$WORK/root"
+readelf -S "$WORK/root/usr/bin/adagious" | grep -q '\.symtab' && fail "$case: the program is not stripped"
+operator_dir
+as_operator cp -r "$WORK/root/usr/share/doc/adagious/examples/." .
+set +e
+as_operator "$WORK/root/usr/bin/adagious" >out 2>err </dev/null
+status=$?
+set -e
+expect_status 0
+[ "$(grep -c $'\r$' bulletin/QUOTE.BBS)" = 16 ] || fail "$case: bulletin/QUOTE.BBS not 16 lines"
+[ ! -s err ] || fail "$case: standard error: $(cat err)"
+
+case="the systemd units pass systemd-analyze verify"
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$WORK/units"
+  cp "$WORK/root/usr/share/doc/adagious/contrib/adagious".{service,timer} "$WORK/units/"
+  # The unit names the installed path; here the program sits in the scratch root.
+  sed -i "s|^ExecStart=/usr/bin/adagious|ExecStart=$WORK/root/usr/bin/adagious|" \
+    "$WORK/units/adagious.service"
+  systemd-analyze verify --man=no "$WORK/units/adagious.service" "$WORK/units/adagious.timer" \
+    >"$WORK/verify.log" 2>&1 || fail "$case: $(cat "$WORK/verify.log")"
+else
+  echo "SKIP: $case: this machine has no systemd-analyze"
+fi
+
+finish
