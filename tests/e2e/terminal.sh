@@ -137,13 +137,21 @@ sleep 0.2
 cursor_shown && fail "$case: cursor shown after SIGCONT"
 echo_on && fail "$case: echo on after SIGCONT"
 # One pass to count, one to read the quote; each waits for the run to open
-# the FIFO anew.
+# the FIFO anew, and for it to read what was written (a writer woken with the
+# run's open may finish before the run leaves that open).
+read_so_far() { sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null || echo 0; }
 for pass in count read; do
   for _ in $(seq 1 200); do
     [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_for_partner ] && break
     sleep 0.05
   done
+  before=$(read_so_far)
   timeout 10 bash -c "printf 'one\r\n' >ADAGIOUS.DAT" || fail "$case: no $pass pass"
+  for _ in $(seq 1 200); do
+    [ "$(read_so_far)" -ge $((before + 5)) ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
 done
 wait_for_rc
 expect_row 6 "■ #2 - Using Quote 1 Of 1 ■"
