@@ -9,7 +9,6 @@ namespace {
 constexpr std::string_view kTop = "@CLS@@MOREOFF@@BREAKOFF@";
 constexpr std::string_view kQuoteOpen = " @X03'@X0F";
 constexpr std::string_view kQuoteClose = "@X03'";
-constexpr std::string_view kProgramName = "Adagious v10.0";
 // "@X06" and 37 x 0xC4 (a horizontal box line).
 constexpr std::string_view kRule =
     "@X06\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -23,7 +22,7 @@ std::string signature_line() {
   std::string line = "@X0D";
   line += kBlock;
   line += " @X09";
-  line += kProgramName;
+  line += settings::kProgramName;
   line += ' ';
   line += settings::kCopyright;
   line += " @X0D";
@@ -33,7 +32,7 @@ std::string signature_line() {
 
 }  // namespace
 
-std::array<std::string, kBulletinLines> bulletin_lines(const quote::Configuration& configuration,
+std::array<std::string, kBulletinLines> bulletin_lines(const config::Configuration& configuration,
                                                        std::string_view quote_line) {
   std::string framed(kQuoteOpen);
   framed += quote_line;
@@ -56,7 +55,7 @@ std::array<std::string, kBulletinLines> bulletin_lines(const quote::Configuratio
           ""};
 }
 
-void write_bulletin(textfile::Channels& files, const quote::Configuration& configuration,
+void write_bulletin(textfile::Channels& files, const config::Configuration& configuration,
                     std::string_view quote_line) {
   constexpr int kChannel = 1;
   files.open_for_writing(configuration.bulletin_path, kChannel);

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "quote/configuration.h"
+#include "config/configuration.h"
 #include "textfile/channels.h"
 
 namespace adagious::bulletin {
@@ -15,14 +15,14 @@ constexpr std::size_t kBulletinLines = 16;
 // its prompts, five empty lines, the three header lines, the quote framed in
 // colour codes, the signature, a rule, and the codes that restore the
 // prompts and pause.
-std::array<std::string, kBulletinLines> bulletin_lines(const quote::Configuration& configuration,
+std::array<std::string, kBulletinLines> bulletin_lines(const config::Configuration& configuration,
                                                        std::string_view quote_line);
 
 // Opens the bulletin path on channel 1, writes the 16 lines and closes it.
 // Raises the text-file errors (52 for an empty path, 76 for a missing
 // directory, 75 for a read-only file or a directory, or for the quote or
 // configuration file itself, 61 for a full disk, ...).
-void write_bulletin(textfile::Channels& files, const quote::Configuration& configuration,
+void write_bulletin(textfile::Channels& files, const config::Configuration& configuration,
                     std::string_view quote_line);
 
 }  // namespace adagious::bulletin

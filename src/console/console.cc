@@ -1,7 +1,7 @@
 #include "console/console.h"
 
 #include "console/number_text.h"
-#include "errortrap/error.h"
+#include "error/error.h"
 
 namespace adagious::console {
 
@@ -19,7 +19,7 @@ constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 
 [[noreturn]] void illegal_function_call() {
-  errortrap::raise_error(errortrap::ErrorNumber::kIllegalFunctionCall);
+  error::raise_error(error::ErrorNumber::kIllegalFunctionCall);
 }
 
 }  // namespace

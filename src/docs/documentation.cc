@@ -22,7 +22,7 @@ void documentation_run(console::Console& console, textfile::Channels& files) {
   console.set_colour(15, 0, 0);
   console.print_line("Inflating ADAGIOUS.DOC & FILE_ID.DIZ.....");
   write_text_file(files, "ADAGIOUS.DOC", 1, documentation_lines());
-  write_text_file(files, "FILE_ID.DIZ", 4, kDescription);
+  write_text_file(files, "FILE_ID.DIZ", 4, description_lines());
   console.print_line("");
   console.print_line("All Done!!!");
   console.print_line("");

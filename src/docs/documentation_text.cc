@@ -12,11 +12,16 @@ constexpr std::string_view kUnderline =
 
 }  // namespace
 
-const std::array<std::string_view, kDescriptionLines> kDescription = {
+// The name and version fill 14 columns of the description's box.
+static_assert(settings::kProgramName.size() == 14);
+
+std::array<std::string, kDescriptionLines> description_lines() {
+  const std::string name(settings::kProgramName);
+  return {
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
     "\xBA \xFE Adagious Works Presents \xFE \xBA",
-    "\xBA  Adagious v10.0 For TriBBS  \xBA",
+    "\xBA  " + name + " For TriBBS  \xBA",
     "\xBA  Quote Of The Day Utility!  \xBA",
     "\xBA   \xFE Coded By The Author \xFE   \xBA",
     "\xCC\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
@@ -27,7 +32,8 @@ const std::array<std::string_view, kDescriptionLines> kDescription = {
     "\xBA \xFA\xFA \xFE Try It! It's Free \xFE \xFA\xFA \xBA",
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
     "\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
-};
+  };
+}
 
 std::array<std::string, kDocumentationLines> documentation_lines() {
   const std::string credit(settings::kAuthorCredit);
@@ -35,7 +41,7 @@ std::array<std::string, kDocumentationLines> documentation_lines() {
   const std::string contact(settings::kContact);
   return {
       "",
-      "Adagious v10.0 For TriBBS Systems",
+      std::string(settings::kProgramName) + " For TriBBS Systems",
       std::string(kUnderline),
       "Written By " + credit + " Of The Lantern Hill BBS",
       notice + " " + credit + " - All Rights Reserved",

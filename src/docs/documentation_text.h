@@ -14,6 +14,6 @@ constexpr std::size_t kDescriptionWidth = 31;
 std::array<std::string, kDocumentationLines> documentation_lines();
 
 // FILE_ID.DIZ: ten lines of 31 characters, a double-line box.
-extern const std::array<std::string_view, kDescriptionLines> kDescription;
+std::array<std::string, kDescriptionLines> description_lines();
 
 }  // namespace adagious::docs

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "driver/run_sequence.h"
-#include "platform/break_switch.h"
-#include "platform/clock.h"
+#include "platform/break_switch_posix.h"
+#include "platform/clock_posix.h"
 #include "platform/file_system_posix.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_posix.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal_posix.h"
 

@@ -8,11 +8,12 @@
 #include "console/console.h"
 #include "docs/documentation.h"
 #include "driver/options.h"
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "errortrap/trap.h"
-#include "quote/configuration.h"
+#include "config/configuration.h"
 #include "quote/generator.h"
 #include "quote/quote_pick.h"
+#include "textfile/ascii.h"
 #include "textfile/channels.h"
 
 namespace adagious::driver {
@@ -35,7 +36,8 @@ constexpr std::string_view kBoxBottom =
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9";
 static_assert(kBoxTop.size() == 80 && kBoxMiddle.size() == 80 && kBoxBottom.size() == 80);
 
-constexpr std::string_view kTitleStart = "\x10\x10\x10\x10 \xFE Adagious v10.0 For TriBBS \xFE ";
+constexpr std::string_view kTitleStart = "\x10\x10\x10\x10 \xFE ";
+constexpr std::string_view kTitleSystem = " For TriBBS \xFE ";
 constexpr std::string_view kTitleEnd = " \xFE \x11\x11\x11\x11";
 constexpr std::string_view kSeparator = " \xFE ";
 
@@ -53,22 +55,6 @@ constexpr int kBoxColour = 3;
 constexpr int kTextColour = 7;
 constexpr int kBlack = 0;
 
-std::string upper_cased(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return out;
-}
-
-// What the stages hand on to one another.
-struct RunState {
-  quote::Configuration configuration;
-  float count = 0.0F;
-  float pick = 0.0F;
-  float total = 0.0F;
-  std::string quote_line;
-};
-
 void draw_title(console::Console& console) {
   console.clear_screen();
   for (const std::string_view line : {kBoxTop, kBoxMiddle, kBoxBottom}) {
@@ -78,6 +64,8 @@ void draw_title(console::Console& console) {
   console.place_cursor(2, 3);
   console.set_colour(kTextColour, kBlack, kBlack);
   std::string title(kTitleStart);
+  title += settings::kProgramName;
+  title += kTitleSystem;
   title += settings::kAuthorCredit;
   title += kSeparator;
   title += settings::kCopyright;
@@ -85,47 +73,29 @@ void draw_title(console::Console& console) {
   console.print_line(title);
 }
 
-void normal_run(platform::Host& host, console::Console& console, textfile::Channels& files,
-                std::int32_t& region) {
-  RunState state;
-
-  // Configuration stage.
-  state.configuration = quote::read_configuration(files);
-
-  // Progress line #1.
+void show_reading(console::Console& console) {
   console.place_cursor(5, 1);
   console.print_line(kProgress1);
+}
 
-  // Quote pick: count the quotes, seed from the time of day, draw, read the
-  // chosen line. Failures from the draw on belong to the second stretch.
-  quote::Generator generator;
-  state.count = quote::count_quotes(files);
-  generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
-  region = kNormalRunRegion;
-  state.pick = quote::pick_from_draw(generator.draw(), state.count);
-  state.total = state.count;
-  state.quote_line = quote::read_quote(files, state.pick);
-
-  // Progress line #2: the pick and the total.
+// Progress lines #2 to #4: the pick and the total, the quote (running on over
+// as many rows as it needs), and the bulletin path upper-cased, with blanks
+// that wipe out whatever of line #3 ran on into rows 8 and 9.
+void show_pick(console::Console& console, float pick, float count, std::string_view quote_line,
+               std::string_view bulletin_path) {
   console.print_item(kProgress2);
-  console.print_number(state.pick);
+  console.print_number(pick);
   console.print_item(kProgress2Of);
-  console.print_number(state.total);
+  console.print_number(count);
   console.print_line(kProgress2End);
-
-  // Progress line #3: the quote, running on over as many rows as it needs.
-  console.print_line(std::string(kProgress3) + state.quote_line + std::string(kProgressEnd));
-
-  // Progress line #4: the path shown upper-cased, with blanks that wipe out
-  // whatever of line #3 ran on into rows 8 and 9.
+  console.print_line(std::string(kProgress3) + std::string(quote_line) +
+                     std::string(kProgressEnd));
   console.place_cursor(8, 1);
-  console.print_line(std::string(kProgress4) + upper_cased(state.configuration.bulletin_path) +
+  console.print_line(std::string(kProgress4) + textfile::upper_cased(bulletin_path) +
                      std::string(kProgressEnd) + std::string(75, ' '));
+}
 
-  // Bulletin stage, with the path as read.
-  bulletin::write_bulletin(files, state.configuration, state.quote_line);
-
-  // Closing lines.
+void show_completion(console::Console& console) {
   console.print_line("");
   console.place_cursor(10, 1);
   console.print_line(kProgress5);
@@ -140,7 +110,7 @@ void normal_run(platform::Host& host, console::Console& console, textfile::Chann
 std::string command_line_text(std::string_view command_line) {
   command_line = command_line.substr(0, command_line.find('\r'));
   const std::size_t first = command_line.find_first_not_of(' ');
-  return upper_cased(first == std::string_view::npos ? "" : command_line.substr(first));
+  return textfile::upper_cased(first == std::string_view::npos ? "" : command_line.substr(first));
 }
 
 bool selects_documentation(std::string_view command_line) {
@@ -156,22 +126,39 @@ int run(platform::Host& host, std::string_view command_line) {
 
   trap.arm();
   try {
+    // The title box, for both runs.
     draw_title(console);
     if (selects_documentation(command_line)) {
-      console.place_cursor(5, 1);
+      // The documentation run: ADAGIOUS.DOC and FILE_ID.DIZ, never over the
+      // daily job's inputs, whatever links stand where they are written.
       region = kDocumentationRegion;
-      // The documentation files may never replace the inputs of the daily
-      // job, whatever links stand where they are written.
-      files.guard(quote::kConfigurationFile);
+      console.place_cursor(5, 1);
+      files.guard(config::kConfigurationFile);
       files.guard(quote::kQuoteFile);
       docs::documentation_run(console, files);
     } else {
-      normal_run(host, console, files, region);
+      // The header lines and the bulletin path.
+      const config::Configuration configuration = config::read_configuration(files);
+      // First pass over the quote file: the count.
+      show_reading(console);
+      const float count = quote::count_quotes(files);
+      // The generator, seeded from the time of day.
+      quote::Generator generator;
+      generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
+      // From the draw on, failures are in the normal-run region.
+      region = kNormalRunRegion;
+      const float pick = quote::pick_from_draw(generator.draw(), count);
+      // Second pass: the chosen line.
+      const std::string quote_line = quote::read_quote(files, pick);
+      show_pick(console, pick, count, quote_line, configuration.bulletin_path);
+      // The bulletin, at the path as read.
+      bulletin::write_bulletin(files, configuration, quote_line);
+      show_completion(console);
     }
-  } catch (const errortrap::RunError& failure) {
+  } catch (const error::RunError& failure) {
     return trap.take(failure, region);
   } catch (const std::bad_alloc&) {
-    return trap.take({errortrap::ErrorNumber::kOutOfMemory, {}}, region);
+    return trap.take({error::ErrorNumber::kOutOfMemory, {}}, region);
   }
   return trap.end_run(region);
 }

@@ -8,9 +8,10 @@
 
 namespace adagious::driver {
 
-// The line numbers of the stretches of a run, shown after "At" in the error
-// line: from the start to the seeding of the generator, from the draw to the
-// end of a normal run, and the documentation run.
+// The regions of a run, shown after "At" in the error line: from the start
+// to the seeding of the generator, from the draw to the end of a normal run,
+// and the documentation run. The driver sets the region between stages; the
+// stages never know it.
 constexpr std::int32_t kStartRegion = 0;
 constexpr std::int32_t kNormalRunRegion = 100;
 constexpr std::int32_t kDocumentationRegion = 10000;

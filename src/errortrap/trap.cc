@@ -8,6 +8,9 @@
 
 namespace adagious::errortrap {
 
+using error::ErrorNumber;
+using error::RunError;
+
 namespace {
 
 constexpr std::string_view kModuleName = "ADAGIOUS";
@@ -49,32 +52,32 @@ void ErrorTrap::arm() {
   console_.begin();
 }
 
-int ErrorTrap::take(const RunError& failure, std::int32_t line_number) {
+int ErrorTrap::take(const RunError& failure, std::int32_t region) {
   const ErrorNumber number = failure.number;
-  note_failure(failure, line_number);
+  note_failure(failure, region);
   console_.print_line("");
   console_.print_item("ERROR #");
   console_.print_number(static_cast<std::int16_t>(number));
   console_.print_item("At");
-  console_.print_number(line_number);
+  console_.print_number(region);
   console_.print_line("- HELP SCREEN");
   for (const std::string_view row : kHelpScreen) {
     console_.print_line(row);
   }
-  return finish(static_cast<int>(number), kTrapLineNumber);
+  return finish(static_cast<int>(number), kTrapRegion);
 }
 
-int ErrorTrap::end_run(std::int32_t line_number) {
-  return finish(0, line_number);
+int ErrorTrap::end_run(std::int32_t region) {
+  return finish(0, region);
 }
 
-int ErrorTrap::finish(int status, std::int32_t line_number) {
+int ErrorTrap::finish(int status, std::int32_t region) {
   // In the trap from here on: a failure while files are closed is reported,
   // not trapped.
   try {
     files_.close_all();
   } catch (const RunError& failure) {
-    fatal_report(failure, line_number);
+    fatal_report(failure, region);
     status = static_cast<int>(failure.number);
   }
   console_.end();
@@ -83,12 +86,12 @@ int ErrorTrap::finish(int status, std::int32_t line_number) {
   return status;
 }
 
-void ErrorTrap::note_failure(const RunError& failure, std::int32_t line_number) {
+void ErrorTrap::note_failure(const RunError& failure, std::int32_t region) {
   // "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
   std::string line(kProgramName);
   line += ": error " + std::to_string(static_cast<int>(failure.number)) + " (";
   line += error_message(failure.number);
-  line += ") at " + std::to_string(line_number);
+  line += ") at " + std::to_string(region);
   if (!failure.file.empty()) {
     line += ": " + printable_name(failure.file);
   }
@@ -109,17 +112,17 @@ void ErrorTrap::report_on_standard_error() {
   }
 }
 
-void ErrorTrap::fatal_report(const RunError& failure, std::int32_t line_number) {
+void ErrorTrap::fatal_report(const RunError& failure, std::int32_t region) {
   const ErrorNumber number = failure.number;
-  note_failure(failure, line_number);
-  // The address tells where the failure was met: the line number and the
-  // error number, each as four hexadecimal digits.
+  note_failure(failure, region);
+  // The address tells where the failure was met: the region and the error
+  // number, each as four hexadecimal digits.
   char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(line_number) & 0xFFFFU,
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(region) & 0xFFFFU,
                 static_cast<unsigned>(number));
   std::string report = "\r\n";
   report += error_message(number);
-  report += " in line " + std::to_string(line_number) + " of module ";
+  report += " in line " + std::to_string(region) + " of module ";
   report += kModuleName;
   report += " at address ";
   report += address;

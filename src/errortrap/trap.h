@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "platform/break_switch.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -13,8 +13,8 @@
 
 namespace adagious::errortrap {
 
-// The line number a failure inside the trap carries.
-constexpr std::int32_t kTrapLineNumber = 9999;
+// The region of a failure inside the trap (the fatal report's "line").
+constexpr std::int32_t kTrapRegion = 9999;
 
 // The one place every failure ends, and the end of run that every run takes.
 //
@@ -29,21 +29,22 @@ class ErrorTrap {
   ErrorTrap(console::Console& console, textfile::Channels& files, platform::Terminal& terminal,
             platform::Keyboard& keyboard, platform::BreakSwitch& break_switch);
 
-  // Makes the trap the handler of later failures and switches the break
-  // keys off for the run.
+  // Starts the run: ignores the break key until the end of run and hides
+  // the text cursor. (Failures reach the trap by the driver's catch, not by
+  // anything armed here.)
   void arm();
-  // The trap: a line end, "ERROR # n At line - HELP SCREEN", the help
+  // The trap: a line end, "ERROR # n At region - HELP SCREEN", the help
   // screen, then the end of run. Returns the exit status: the error number.
-  int take(const RunError& failure, std::int32_t line_number);
+  int take(const error::RunError& failure, std::int32_t region);
   // The end of run of a completed run: closes what is still open, shows the
   // cursor, restores the break keys. Returns the exit status, 0 unless the
   // closing fails and writes the fatal report.
-  int end_run(std::int32_t line_number);
+  int end_run(std::int32_t region);
 
  private:
-  int finish(int status, std::int32_t line_number);
-  void fatal_report(const RunError& failure, std::int32_t line_number);
-  void note_failure(const RunError& failure, std::int32_t line_number);
+  int finish(int status, std::int32_t region);
+  void fatal_report(const error::RunError& failure, std::int32_t region);
+  void note_failure(const error::RunError& failure, std::int32_t region);
   void report_on_standard_error();
 
   console::Console& console_;

@@ -2,6 +2,9 @@
 
 namespace adagious::errortrap {
 
+using error::ErrorNumber;
+using error::RunError;
+
 const std::array<std::string_view, 12> kHelpScreen = {
     "",
     "/DOC Inflates ADAGIOUS.DOC & FILE_ID.DIZ",

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 
 namespace adagious::errortrap {
 
@@ -11,6 +11,6 @@ namespace adagious::errortrap {
 extern const std::array<std::string_view, 12> kHelpScreen;
 
 // The name of an error number in the message table, or "Unprintable error".
-std::string_view error_message(ErrorNumber number);
+std::string_view error_message(error::ErrorNumber number);
 
 }  // namespace adagious::errortrap

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 namespace adagious::platform {
 
 // The break keys during a run. The program does not stop half-way for
@@ -12,16 +10,6 @@ class BreakSwitch {
   virtual ~BreakSwitch() = default;
   virtual void switch_off() = 0;
   virtual void restore() = 0;
-};
-
-class PosixBreakSwitch final : public BreakSwitch {
- public:
-  void switch_off() override;
-  void restore() override;
-
- private:
-  bool saved_ = false;
-  struct sigaction previous_ {};
 };
 
 }  // namespace adagious::platform

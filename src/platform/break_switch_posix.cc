@@ -1,4 +1,4 @@
-#include "platform/break_switch.h"
+#include "platform/break_switch_posix.h"
 
 namespace adagious::platform {
 

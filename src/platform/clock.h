@@ -18,9 +18,4 @@ class Clock {
   virtual TimeOfDay time_of_day() = 0;
 };
 
-class PosixClock final : public Clock {
- public:
-  TimeOfDay time_of_day() override;
-};
-
 }  // namespace adagious::platform

@@ -1,6 +1,6 @@
 #include <time.h>
 
-#include "platform/clock.h"
+#include "platform/clock_posix.h"
 
 namespace adagious::platform {
 

@@ -12,9 +12,4 @@ class Keyboard {
   virtual void wait_for_key() = 0;
 };
 
-class PosixKeyboard final : public Keyboard {
- public:
-  void wait_for_key() override;
-};
-
 }  // namespace adagious::platform

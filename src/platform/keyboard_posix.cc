@@ -3,7 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard_posix.h"
 
 namespace adagious::platform {
 

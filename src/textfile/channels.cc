@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "textfile/fault_table.h"
 #include "textfile/file_name.h"
 #include "textfile/line_reader.h"
@@ -12,11 +12,10 @@ namespace adagious::textfile {
 
 namespace {
 
-using errortrap::ErrorNumber;
-using errortrap::raise_error;
+using error::ErrorNumber;
+using error::raise_error;
 using platform::Fault;
 
-enum class Mode { kReading = 1, kWriting = 2 };
 
 bool valid_channel(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel;
@@ -28,7 +27,7 @@ template <typename Operation>
 auto on_file(std::string_view name, Operation operation) -> decltype(operation()) {
   try {
     return operation();
-  } catch (errortrap::RunError& failure) {
+  } catch (error::RunError& failure) {
     if (failure.file.empty()) {
       failure.file = name;
     }
@@ -68,6 +67,14 @@ Channels::Entry& Channels::entry(int channel) {
   return *table_[static_cast<std::size_t>(channel)];
 }
 
+Channels::Entry& Channels::entry(int channel, Mode mode, ErrorNumber wrong_mode) {
+  Entry& open = entry(channel);
+  if (open.mode != mode) {
+    raise_error(wrong_mode);
+  }
+  return open;
+}
+
 void Channels::check_free(int channel) {
   if (!valid_channel(channel)) {
     raise_error(ErrorNumber::kBadFileNameOrNumber);
@@ -81,16 +88,19 @@ void Channels::open_for_reading(std::string_view name, int channel) {
   on_file(name, [&] { open_reading_channel(name, channel); });
 }
 
-void Channels::open_reading_channel(std::string_view name, int channel) {
+std::unique_ptr<Channels::Entry> Channels::new_entry(std::string_view name, int channel,
+                                                    Purpose purpose) {
   const DosName dos_name = parse_file_name(name, file_system_);
   check_free(channel);
-  std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
-  std::unique_ptr<Entry> opened;
-  try {
-    opened = std::make_unique<Entry>();
-  } catch (const std::bad_alloc&) {
-    raise_error(ErrorNumber::kOutOfMemory);
-  }
+  auto opened = std::make_unique<Entry>();
+  opened->name = name;
+  opened->host_path = find_host_path(dos_name, purpose, file_system_);
+  return opened;
+}
+
+void Channels::open_reading_channel(std::string_view name, int channel) {
+  std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kReading);
+  const std::string& path = opened->host_path;
   const platform::Opened file = file_system_.open_read(path);
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenRead, file.fault);
@@ -105,14 +115,12 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   }
   opened->mode = Mode::kReading;
   opened->handle = file.handle;
-  opened->name = name;
-  opened->host_path = std::move(path);
   try {
     opened->reader =
         std::make_unique<LineReader>(file_system_, file.handle, id.regular ? &index_ : nullptr);
   } catch (const std::bad_alloc&) {
-    file_system_.close(file.handle);
-    raise_error(ErrorNumber::kOutOfMemory);
+    file_system_.close(file.handle);  // Not in the table yet: close_all() would miss it.
+    throw;
   }
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }
@@ -125,7 +133,7 @@ void Channels::guard(std::string_view name) {
     if (id.inode != 0) {
       guarded_.push_back(id);
     }
-  } catch (const errortrap::RunError&) {
+  } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
   }
 }
@@ -135,19 +143,12 @@ void Channels::open_for_writing(std::string_view name, int channel) {
 }
 
 void Channels::open_writing_channel(std::string_view name, int channel) {
-  const DosName dos_name = parse_file_name(name, file_system_);
-  check_free(channel);
-  std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+  std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kWriting);
+  const std::string& path = opened->host_path;
   for (const auto& slot : table_) {
     if (slot && slot->host_path == path) {
       raise_error(ErrorNumber::kFileAlreadyOpen);
     }
-  }
-  std::unique_ptr<Entry> opened;
-  try {
-    opened = std::make_unique<Entry>();
-  } catch (const std::bad_alloc&) {
-    raise_error(ErrorNumber::kOutOfMemory);
   }
   // A link there now is written through; one that appears from here on is
   // refused.
@@ -186,16 +187,11 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
   file_system_.lock(file.handle);
   opened->mode = Mode::kWriting;
   opened->handle = file.handle;
-  opened->name = name;
-  opened->host_path = std::move(path);
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }
 
 std::string Channels::read_line(int channel) {
-  Entry& open = entry(channel);
-  if (open.mode != Mode::kReading) {
-    raise_error(ErrorNumber::kInputPastEndOfFile);
-  }
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
   std::string line;
   on_file(open.name, [&] {
     try {
@@ -213,34 +209,22 @@ std::string Channels::read_line(int channel) {
 }
 
 bool Channels::end_of_file(int channel) {
-  Entry& open = entry(channel);
-  if (open.mode != Mode::kReading) {
-    raise_error(ErrorNumber::kBadFileMode);
-  }
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
   return on_file(open.name, [&] { return open.reader->end_of_file(); });
 }
 
 std::uint64_t Channels::count_lines(int channel) {
-  Entry& open = entry(channel);
-  if (open.mode != Mode::kReading) {
-    raise_error(ErrorNumber::kBadFileMode);
-  }
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
   return on_file(open.name, [&] { return open.reader->count_lines(); });
 }
 
 void Channels::skip_lines(int channel, std::uint64_t count) {
-  Entry& open = entry(channel);
-  if (open.mode != Mode::kReading) {
-    raise_error(ErrorNumber::kInputPastEndOfFile);
-  }
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
   on_file(open.name, [&] { open.reader->skip_lines(count); });
 }
 
 void Channels::write_line(int channel, std::string_view text) {
-  Entry& open = entry(channel);
-  if (open.mode != Mode::kWriting) {
-    raise_error(ErrorNumber::kBadFileMode);
-  }
+  Entry& open = entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode);
   const auto put = [&](std::uint8_t byte) {
     if (open.used == kWriteBufferSize) {
       hand_over(channel);

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "error/error.h"
 #include "platform/file_system.h"
+#include "textfile/file_name.h"
 #include "textfile/line_index.h"
 
 namespace adagious::textfile {
@@ -80,11 +82,14 @@ class Channels {
 
  private:
   struct Entry;
+  enum class Mode { kReading = 1, kWriting = 2 };
 
   void open_reading_channel(std::string_view name, int channel);
   void open_writing_channel(std::string_view name, int channel);
   void close_channel(int channel);
+  std::unique_ptr<Entry> new_entry(std::string_view name, int channel, Purpose purpose);
   Entry& entry(int channel);
+  Entry& entry(int channel, Mode mode, error::ErrorNumber wrong_mode);
   void check_free(int channel);
   void hand_over(int channel);
   void release(int channel);

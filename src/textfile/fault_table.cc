@@ -4,7 +4,7 @@ namespace adagious::textfile {
 
 namespace {
 
-using errortrap::ErrorNumber;
+using error::ErrorNumber;
 using platform::Fault;
 
 // Faults that mean the same for every operation that reaches the device.
@@ -85,7 +85,7 @@ ErrorNumber error_for(Operation operation, Fault fault) {
 }
 
 void raise_fault(Operation operation, Fault fault) {
-  errortrap::raise_error(error_for(operation, fault));
+  error::raise_error(error_for(operation, fault));
 }
 
 }  // namespace adagious::textfile

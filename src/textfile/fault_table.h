@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "platform/fault.h"
 
 namespace adagious::textfile {
@@ -8,7 +8,7 @@ namespace adagious::textfile {
 enum class Operation { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kClose };
 
 // The error number of a host fault met by an operation.
-errortrap::ErrorNumber error_for(Operation operation, platform::Fault fault);
+error::ErrorNumber error_for(Operation operation, platform::Fault fault);
 
 // Raises error_for(operation, fault).
 [[noreturn]] void raise_fault(Operation operation, platform::Fault fault);

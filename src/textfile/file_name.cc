@@ -2,30 +2,21 @@
 
 #include <algorithm>
 
-#include "errortrap/error.h"
+#include "error/error.h"
+#include "textfile/ascii.h"
 
 namespace adagious::textfile {
 
 namespace {
 
-using errortrap::ErrorNumber;
-using errortrap::raise_error;
+using error::ErrorNumber;
+using error::raise_error;
 
 constexpr std::size_t kMaxPathLength = 129;
 constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
-}
-
-char fold(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), fold);
-  return out;
 }
 
 [[noreturn]] void bad_file_name() {
@@ -65,27 +56,30 @@ std::string join_host(const std::string& directory, const std::string& name) {
   return path;
 }
 
+// Whether a lookup may take an entry whose eight-plus-three form matches.
+enum class ShortForms : std::uint8_t { kMatch, kIgnore };
+
 // The host entry in `directory` that stands for `component`, if any.
 std::optional<std::string> find_entry(platform::FileSystem& file_system,
                                       const std::string& directory, const NameComponent& component,
-                                      bool allow_short_form) {
+                                      ShortForms short_forms) {
   if (file_system.locate(join_host(directory, component.written)).kind !=
       platform::EntryKind::kMissing) {
     return component.written;
   }
   const std::vector<std::string> names = file_system.list_directory(directory);
   for (const std::string& name : names) {
-    if (folded(name) == component.folded) {
+    if (upper_cased(name) == component.folded) {
       return name;
     }
   }
-  if (allow_short_form) {
+  if (short_forms == ShortForms::kMatch) {
     for (const std::string& name : names) {
       if (name == "." || name == ".." || name.empty() || name[0] == '.') {
         continue;
       }
       const std::optional<std::string> shaped = short_form(name);
-      if (shaped && folded(*shaped) == component.folded) {
+      if (shaped && upper_cased(*shaped) == component.folded) {
         return name;
       }
     }
@@ -120,20 +114,21 @@ std::optional<std::string> short_form(std::string_view component) {
   return shaped;
 }
 
-DosName parse_file_name(std::string_view name, platform::FileSystem& file_system) {
-  if (name.empty()) {
-    raise_error(ErrorNumber::kBadFileNameOrNumber);
-  }
-  DosName result;
+namespace {
+
+// The drive letter, if the name has one, and the rest of the name. A
+// relative name starts from the working directory's host directories.
+// Raises kDeviceUnavailable (68) for a relative name on a drive other than
+// C:, or when the working directory is unknown.
+std::string_view take_drive(std::string_view name, platform::FileSystem& file_system,
+                            DosName& result, std::vector<std::string>& host) {
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    result.drive = fold(name[0]);
+    result.drive = upper_ascii(name[0]);
     rest = name.substr(2);
   }
-  const bool absolute = !rest.empty() && is_separator(rest[0]);
-  std::vector<std::string> host;
-  if (!absolute) {
+  if (rest.empty() || !is_separator(rest[0])) {
     if (result.drive != 'C') {
       raise_error(ErrorNumber::kDeviceUnavailable);
     }
@@ -143,20 +138,31 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
     }
     host = host_directories(working.path);
   }
+  return rest;
+}
 
+// Raises kBadFileName (64) for a byte below 0x20 or one of "+,:;<=>[]|.
+void check_bytes(std::string_view rest) {
   for (const char c : rest) {
     if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
       bad_file_name();
     }
   }
+}
 
+// Walks the components: "." stays, ".." climbs (into the working directory's
+// host directories when the name has none left), any other takes its
+// eight-plus-three form. Raises kBadFileName (64) for an empty component, a
+// wildcard in the last, "..." or a leading dot, ".." above the root, and a
+// component with no eight-plus-three form.
+void walk_components(std::string_view rest, DosName& result, std::vector<std::string>& host) {
+  const bool absolute = !rest.empty() && is_separator(rest[0]);
   std::vector<std::string_view> parts = split_components(rest);
   if (rest.empty() || (absolute && rest.size() == 1)) {
     parts.clear();  // "C:" alone is the current directory, "C:\\" the root.
   } else if (absolute) {
     parts.erase(parts.begin());  // The empty text in front of the root separator.
   }
-  std::size_t dos_length = 3;  // "C:\"
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     if (part.empty()) {
@@ -185,19 +191,38 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
     if (!shaped) {
       bad_file_name();
     }
-    std::string upper = folded(*shaped);
+    std::string upper = upper_cased(*shaped);
     result.components.push_back({std::move(*shaped), std::move(upper)});
   }
-  for (const NameComponent& component : result.components) {
+}
+
+// Raises kBadFileName (64) for a DOS path (C:\ and the components) of
+// more than 129 bytes.
+void check_length(const DosName& name) {
+  std::size_t dos_length = 3;  // "C:\"
+  for (const NameComponent& component : name.components) {
     dos_length += component.folded.size() + 1;
   }
-  if (!result.components.empty()) {
+  if (!name.components.empty()) {
     --dos_length;  // No separator after the last component.
   }
   if (dos_length > kMaxPathLength) {
     bad_file_name();
   }
+}
 
+}  // namespace
+
+DosName parse_file_name(std::string_view name, platform::FileSystem& file_system) {
+  if (name.empty()) {
+    raise_error(ErrorNumber::kBadFileNameOrNumber);
+  }
+  DosName result;
+  std::vector<std::string> host;
+  const std::string_view rest = take_drive(name, file_system, result, host);
+  check_bytes(rest);
+  walk_components(rest, result, host);
+  check_length(result);
   std::string base(1, '/');
   for (const std::string& directory : host) {
     base = join_host(base, directory);
@@ -217,7 +242,7 @@ std::string find_host_path(const DosName& name, Purpose purpose,
   std::string directory = name.host_base;
   for (std::size_t i = 0; i + 1 < name.components.size(); ++i) {
     const std::optional<std::string> entry =
-        find_entry(file_system, directory, name.components[i], /*allow_short_form=*/true);
+        find_entry(file_system, directory, name.components[i], ShortForms::kMatch);
     if (!entry) {
       raise_error(ErrorNumber::kPathNotFound);
     }
@@ -231,7 +256,8 @@ std::string find_host_path(const DosName& name, Purpose purpose,
   }
   const NameComponent& last = name.components.back();
   const std::optional<std::string> entry =
-      find_entry(file_system, directory, last, purpose == Purpose::kReading);
+      find_entry(file_system, directory, last,
+                 purpose == Purpose::kReading ? ShortForms::kMatch : ShortForms::kIgnore);
   std::string path = join_host(directory, entry ? *entry : last.written);
   if (entry && file_system.locate(path).kind == platform::EntryKind::kDirectory) {
     raise_error(ErrorNumber::kPathFileAccessError);

@@ -1,8 +1,9 @@
 #include "textfile/line_reader.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "platform/byte_scan.h"
 #include "textfile/fault_table.h"
 
@@ -10,8 +11,8 @@ namespace adagious::textfile {
 
 namespace {
 
-using errortrap::ErrorNumber;
-using errortrap::raise_error;
+using error::ErrorNumber;
+using error::raise_error;
 
 constexpr std::uint8_t kCarriageReturn = '\r';
 constexpr std::uint8_t kLineFeed = '\n';
@@ -181,10 +182,7 @@ std::uint64_t LineReader::count_whole_lines() {
     if ((masks.others | (masks.line_feeds & ~((ends << 1) | carry))) != 0) {
       break;
     }
-    std::uint64_t lines = 0;
-    for (std::uint64_t rest = ends; rest != 0; rest &= rest - 1) {
-      ++lines;
-    }
+    const auto lines = static_cast<std::uint64_t>(std::popcount(ends));
     if (lines_read_ + lines >= stop_before) {
       break;
     }
@@ -194,11 +192,11 @@ std::uint64_t LineReader::count_whole_lines() {
       }
     } else {
       // Only the first line that ends here can have begun before this block.
-      if (at + static_cast<std::size_t>(__builtin_ctzll(ends)) - line_start >= kLineLimit - 1) {
+      if (at + static_cast<std::size_t>(std::countr_zero(ends)) - line_start >= kLineLimit - 1) {
         break;
       }
       lines_read_ += lines;
-      line_start = at + kBlock - static_cast<std::size_t>(__builtin_clzll(ends));
+      line_start = at + kBlock - static_cast<std::size_t>(std::countl_zero(ends));
     }
     carry = ends >> 63;
     at += kBlock;

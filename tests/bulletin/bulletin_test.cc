@@ -1,5 +1,6 @@
 #include "bulletin/bulletin.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,8 +29,9 @@ TEST(Bulletin, EmptyHeadersAndTwoLetterQuote) {
       "\r\n"
       "@X0F@MOREON@@BREAKON@@PAUSE@\r\n"
       "\r\n";
-  EXPECT_EQ(file_system.contents("/work/daily.bbs"), expected);
-  EXPECT_EQ(expected.size(), 189U + 2U);
+  const std::string& written = file_system.contents("/work/daily.bbs");
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 16);
 }
 
 TEST(Bulletin, HeadersAndQuoteAreCopiedByteForByte) {

@@ -10,7 +10,7 @@
 namespace adagious::console {
 namespace {
 
-using errortrap::ErrorNumber;
+using error::ErrorNumber;
 using testkit::expect_raises;
 using testkit::FakeTerminal;
 

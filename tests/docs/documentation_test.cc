@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "docs/documentation_text.h"
@@ -40,22 +42,28 @@ TEST(Documentation, FortyEightLinesWithTheFixedOnesExact) {
 }
 
 TEST(Documentation, DescriptionIsTenLinesOf31) {
-  EXPECT_EQ(kDescription[0], "\xC9" + std::string(29, '\xCD') + "\xBB");
-  EXPECT_EQ(kDescription[2], "\xBA  Adagious v10.0 For TriBBS  \xBA");
-  EXPECT_EQ(kDescription[3], "\xBA  Quote Of The Day Utility!  \xBA");
-  EXPECT_EQ(kDescription[5], "\xCC" + std::string(29, '\xCD') + "\xB9");
-  EXPECT_EQ(kDescription[6],
+  const auto description = description_lines();
+  EXPECT_EQ(description[0], "\xC9" + std::string(29, '\xCD') + "\xBB");
+  EXPECT_EQ(description[2], "\xBA  Adagious v10.0 For TriBBS  \xBA");
+  EXPECT_EQ(description[3], "\xBA  Quote Of The Day Utility!  \xBA");
+  EXPECT_EQ(description[5], "\xCC" + std::string(29, '\xCD') + "\xB9");
+  EXPECT_EQ(description[6],
             "\xBA \xFA"
             " Completely FREEWARE!!!! \xFA \xBA");
-  EXPECT_EQ(kDescription[7], kDescription[5]);
-  EXPECT_EQ(kDescription[8], "\xBA \xFA\xFA \xFE Try It! It's Free \xFE \xFA\xFA \xBA");
-  EXPECT_EQ(kDescription[9], "\xC8" + std::string(29, '\xCD') + "\xBC");
-  EXPECT_TRUE(kDescription[1].starts_with("\xBA \xFE "));
-  EXPECT_NE(kDescription[1].find(" Presents \xFE"), std::string_view::npos);
-  EXPECT_NE(kDescription[4].find("Coded By"), std::string_view::npos);
-  for (const std::string_view line : kDescription) {
+  EXPECT_EQ(description[7], description[5]);
+  EXPECT_EQ(description[8], "\xBA \xFA\xFA \xFE Try It! It's Free \xFE \xFA\xFA \xBA");
+  EXPECT_EQ(description[9], "\xC8" + std::string(29, '\xCD') + "\xBC");
+  EXPECT_TRUE(description[1].starts_with("\xBA \xFE "));
+  EXPECT_NE(description[1].find(" Presents \xFE"), std::string::npos);
+  EXPECT_NE(description[4].find("Coded By"), std::string::npos);
+  // Each row closes as it opens: a side of the box, or a corner or joint
+  // of a rule.
+  const std::map<char, char> closing = {
+      {'\xBA', '\xBA'}, {'\xC9', '\xBB'}, {'\xCC', '\xB9'}, {'\xC8', '\xBC'}};
+  for (const std::string& line : description) {
     EXPECT_EQ(line.size(), kDescriptionWidth);
-    EXPECT_EQ(line.back(), line.front() == '\xBA' ? '\xBA' : line.back());
+    ASSERT_TRUE(closing.count(line.front())) << line;
+    EXPECT_EQ(line.back(), closing.at(line.front())) << line;
   }
 }
 

@@ -200,42 +200,38 @@ TEST(RunSequence, LargeCountsPrintInExponentFormAndStopAt2To24) {
 TEST(RunSequence, FailuresShowTheErrorLineWhereTheStageStopped) {
   struct Case {
     const char* name;
+    const char* configuration;  // Null: no ADAGIOUS.CFG.
+    const char* quotes;         // Null: no ADAGIOUS.DAT.
     int error_row;
     const char* error_line;
     int status;
   };
   constexpr Case kCases[] = {
-      {"no configuration", 4, "ERROR # 53 At 0 - HELP SCREEN", 53},
-      {"short configuration", 4, "ERROR # 62 At 0 - HELP SCREEN", 62},
-      {"no quote file", 7, "ERROR # 53 At 0 - HELP SCREEN", 53},
-      {"empty quote file", 7, "ERROR # 62 At 100 - HELP SCREEN", 62},
-      {"missing bulletin directory", 11, "ERROR # 76 At 100 - HELP SCREEN", 76},
-      {"bulletin is the quote file", 11, "ERROR # 75 At 100 - HELP SCREEN", 75},
-      {"empty bulletin path", 11, "ERROR # 52 At 100 - HELP SCREEN", 52},
-      {"stray LF in the path", 11, "ERROR # 64 At 100 - HELP SCREEN", 64},
+      {"no configuration", nullptr, "one\r\n", 4, "ERROR # 53 At 0 - HELP SCREEN", 53},
+      {"short configuration", "a\r\nb\r\nc\r\n", "one\r\n", 4, "ERROR # 62 At 0 - HELP SCREEN",
+       62},
+      {"no quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", nullptr, 7,
+       "ERROR # 53 At 0 - HELP SCREEN", 53},
+      {"empty quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", "", 7,
+       "ERROR # 62 At 100 - HELP SCREEN", 62},
+      {"missing bulletin directory", "a\r\nb\r\nc\r\nNOWHERE\\DAILY.BBS\r\n", "one\r\n", 11,
+       "ERROR # 76 At 100 - HELP SCREEN", 76},
+      {"bulletin is the quote file", "a\r\nb\r\nc\r\nadagious.dat\r\n", "one\r\n", 11,
+       "ERROR # 75 At 100 - HELP SCREEN", 75},
+      {"empty bulletin path", "a\r\nb\r\nc\r\n\r\n", "one\r\n", 11,
+       "ERROR # 52 At 100 - HELP SCREEN", 52},
+      {"stray LF in the path", "a\r\nb\r\nc\r\n\ndaily.bbs\r\n", "one\r\n", 11,
+       "ERROR # 64 At 100 - HELP SCREEN", 64},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeHost fake(true);
-    const std::string name = c.name;
     fake.file_system.add_file("/work/daily.bbs", "old bulletin");
-    if (name != "no configuration") {
-      std::string cfg = "a\r\nb\r\nc\r\n";
-      if (name == "missing bulletin directory") {
-        cfg += "NOWHERE\\DAILY.BBS\r\n";
-      } else if (name == "bulletin is the quote file") {
-        cfg += "adagious.dat\r\n";
-      } else if (name == "empty bulletin path") {
-        cfg += "\r\n";
-      } else if (name == "stray LF in the path") {
-        cfg += "\ndaily.bbs\r\n";
-      } else if (name != "short configuration") {
-        cfg += "DAILY.BBS\r\n";
-      }
-      fake.file_system.add_file("/work/ADAGIOUS.CFG", cfg);
+    if (c.configuration != nullptr) {
+      fake.file_system.add_file("/work/ADAGIOUS.CFG", c.configuration);
     }
-    if (name != "no quote file" && name != "no configuration") {
-      fake.file_system.add_file("/work/ADAGIOUS.DAT", name == "empty quote file" ? "" : "one\r\n");
+    if (c.quotes != nullptr) {
+      fake.file_system.add_file("/work/ADAGIOUS.DAT", c.quotes);
     }
     EXPECT_EQ(run(fake.host, ""), c.status);
     expect_error_screen(fake, c.error_row, c.error_line);
@@ -244,8 +240,8 @@ TEST(RunSequence, FailuresShowTheErrorLineWhereTheStageStopped) {
     }
     EXPECT_EQ(fake.terminal.shown[static_cast<std::size_t>(c.error_row - 1)][0].attribute, 7);
     EXPECT_EQ(fake.file_system.contents("/work/daily.bbs"), "old bulletin");
-    if (fake.file_system.exists("/work/ADAGIOUS.DAT")) {
-      EXPECT_TRUE(fake.file_system.contents("/work/ADAGIOUS.DAT").size() <= 5);
+    if (c.quotes != nullptr) {
+      EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), c.quotes);
     }
     EXPECT_EQ(fake.file_system.open_handles(), 0);
     EXPECT_EQ(fake.keyboard.waits, 0);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "fuzz_check.h"
 #include "memory_file_system.h"
 #include "textfile/file_name.h"
@@ -15,7 +15,7 @@ namespace {
 
 using adagious::fuzzing::check;
 
-using adagious::errortrap::ErrorNumber;
+using adagious::error::ErrorNumber;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                             : adagious::textfile::Purpose::kWriting,
                                            file_system);
     check(!path.empty() && path[0] == '/');
-  } catch (const adagious::errortrap::RunError& failure) {
+  } catch (const adagious::error::RunError& failure) {
     const ErrorNumber number = failure.number;
     check(number == ErrorNumber::kBadFileNameOrNumber || number == ErrorNumber::kBadFileName ||
           number == ErrorNumber::kDeviceUnavailable || number == ErrorNumber::kPathNotFound ||

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "fuzz_check.h"
 #include "memory_file_system.h"
 #include "reference_reader.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++read;
       }
       check(expected.error == 0 && read == expected.lines.size());
-    } catch (const adagious::errortrap::RunError& failure) {
+    } catch (const adagious::error::RunError& failure) {
       check(static_cast<int>(failure.number) == expected.error && read == expected.lines.size());
     }
   }
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          &index);
   try {
     check(counter.count_lines() == expected.lines.size() && expected.error == 0);
-  } catch (const adagious::errortrap::RunError& failure) {
+  } catch (const adagious::error::RunError& failure) {
     check(static_cast<int>(failure.number) == expected.error);
     return 0;
   }

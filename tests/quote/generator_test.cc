@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "quote/quote_pick.h"
-
 namespace adagious::quote {
 namespace {
 
@@ -64,40 +62,6 @@ TEST(TimeOfDay, ValuesAreRoundedSingles) {
     SCOPED_TRACE(c.bits);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(time_of_day_value(c.time)), c.bits);
   }
-}
-
-TEST(QuotePick, PickFromDraw) {
-  struct Case {
-    std::uint32_t drawn;
-    float count;
-    float pick;
-  };
-  constexpr Case kCases[] = {
-      {0x8CEFC3, 10.0F, 6.0F},
-      {0xC39EC3, 10.0F, 8.0F},
-      {0x000000, 10.0F, 1.0F},
-      {0xFFFFFF, 10.0F, 10.0F},
-      {0x8CEFC3, 0.0F, 1.0F},
-      {0xFFFFFF, 1.0F, 1.0F},
-      {0xFFFFFF, 16777216.0F, 16777216.0F},
-      {0x800000, 16777216.0F, 8388609.0F},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.drawn);
-    EXPECT_EQ(pick_from_draw(static_cast<float>(c.drawn) / 16777216.0F, c.count), c.pick);
-  }
-}
-
-TEST(QuotePick, CountStopsGrowingAt2To24) {
-  EXPECT_EQ(count_as_single(0), 0.0F);
-  EXPECT_EQ(count_as_single(12), 12.0F);
-  EXPECT_EQ(count_as_single(16777215), 16777215.0F);
-  EXPECT_EQ(count_as_single(16777216), 16777216.0F);
-  EXPECT_EQ(count_as_single(20000000), 16777216.0F);
-  // The single arithmetic it stands for.
-  volatile float count = 16777216.0F;
-  count = count + 1.0F;
-  EXPECT_EQ(count, 16777216.0F);
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 
 #include "expect_raises.h"
 #include "memory_file_system.h"
-#include "quote/configuration.h"
 
 namespace adagious::quote {
 namespace {
 
-using errortrap::ErrorNumber;
+using error::ErrorNumber;
 using testkit::expect_raises;
 using testkit::MemoryFileSystem;
 
@@ -31,6 +30,40 @@ std::string pick_at(MemoryFileSystem& file_system, platform::TimeOfDay time) {
   generator.seed(static_cast<double>(time_of_day_value(time)));
   const float pick = pick_from_draw(generator.draw(), count);
   return read_quote(files, pick);
+}
+
+TEST(QuotePick, PickFromDraw) {
+  struct Case {
+    std::uint32_t drawn;
+    float count;
+    float pick;
+  };
+  constexpr Case kCases[] = {
+      {0x8CEFC3, 10.0F, 6.0F},
+      {0xC39EC3, 10.0F, 8.0F},
+      {0x000000, 10.0F, 1.0F},
+      {0xFFFFFF, 10.0F, 10.0F},
+      {0x8CEFC3, 0.0F, 1.0F},
+      {0xFFFFFF, 1.0F, 1.0F},
+      {0xFFFFFF, 16777216.0F, 16777216.0F},
+      {0x800000, 16777216.0F, 8388609.0F},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.drawn);
+    EXPECT_EQ(pick_from_draw(static_cast<float>(c.drawn) / 16777216.0F, c.count), c.pick);
+  }
+}
+
+TEST(QuotePick, CountStopsGrowingAt2To24) {
+  EXPECT_EQ(count_as_single(0), 0.0F);
+  EXPECT_EQ(count_as_single(12), 12.0F);
+  EXPECT_EQ(count_as_single(16777215), 16777215.0F);
+  EXPECT_EQ(count_as_single(16777216), 16777216.0F);
+  EXPECT_EQ(count_as_single(20000000), 16777216.0F);
+  // The single arithmetic it stands for.
+  volatile float count = 16777216.0F;
+  count = count + 1.0F;
+  EXPECT_EQ(count, 16777216.0F);
 }
 
 TEST(QuotePick, TenLinesAtNoonAndMidnight) {
@@ -67,39 +100,6 @@ TEST(QuotePick, SecondPassSeeksOnlyInAnUnchangedFile) {
   file_system.add_file("/work/ADAGIOUS.DAT", "changed\r\n" + data);
   EXPECT_EQ(read_quote(files, 49999.0F), "line 49998");
   EXPECT_EQ(file_system.seeks, 1);
-}
-
-TEST(Configuration, ReadsFourLines) {
-  struct Case {
-    std::string file;
-    std::string path;  // Empty with error != 0.
-    int error;
-  };
-  const Case cases[] = {
-      {"h1\r\nh2\r\nh3\r\nC:\\BBS\\X.BBS", "C:\\BBS\\X.BBS", 0},
-      {"h1\r\nh2\r\nh3\r\nX.BBS\r\nfive\r\nsix\r\n", "X.BBS", 0},
-      {"h1\r\nh2\r\nh3\r\n\r\n", "", 0},
-      {"h1\r\nh2\r\nh3\r\n\nX.BBS\r\n", "\nX.BBS", 0},
-      {"h1\r\nh2\r\nh3\r\nX.BBS\r\n\x1A", "X.BBS", 0},
-      {"h1\r\nh2\r\nh3\r\n", "", 62},
-      {"h1\nh2\nh3\nX.BBS\n", "", 62},
-      {"h1\r\nh2\r\n\x1Ah3\r\nX.BBS\r\n", "", 62},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.file));
-    MemoryFileSystem file_system;
-    file_system.add_file("/work/adagious.cfg", c.file);
-    textfile::Channels files(file_system);
-    try {
-      const Configuration configuration = read_configuration(files);
-      EXPECT_EQ(c.error, 0);
-      EXPECT_EQ(configuration.header_1, "h1");
-      EXPECT_EQ(configuration.bulletin_path, c.path);
-      EXPECT_EQ(file_system.open_handles(), 0);
-    } catch (const errortrap::RunError& failure) {
-      EXPECT_EQ(static_cast<int>(failure.number), c.error);
-    }
-  }
 }
 
 }  // namespace

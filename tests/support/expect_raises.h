@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 
 namespace adagious::testkit {
 
 // Runs `body` and expects it to raise `expected`.
 template <typename Body>
-void expect_raises(errortrap::ErrorNumber expected, Body&& body) {
+void expect_raises(error::ErrorNumber expected, Body&& body) {
   try {
     body();
     ADD_FAILURE() << "no error raised; expected " << static_cast<int>(expected);
-  } catch (const errortrap::RunError& failure) {
+  } catch (const error::RunError& failure) {
     EXPECT_EQ(static_cast<int>(failure.number), static_cast<int>(expected));
   }
 }

@@ -11,7 +11,7 @@
 namespace adagious::textfile {
 namespace {
 
-using errortrap::ErrorNumber;
+using error::ErrorNumber;
 using platform::Fault;
 using testkit::Call;
 using testkit::expect_raises;
@@ -157,7 +157,7 @@ TEST(Channels, FailuresCarryTheFileNameAsWritten) {
   const auto name_of_failure = [](auto operation) {
     try {
       operation();
-    } catch (const errortrap::RunError& failure) {
+    } catch (const error::RunError& failure) {
       return failure.file;
     }
     return std::string("no failure");
@@ -259,7 +259,7 @@ TEST(Channels, HostFaultsBecomeErrorNumbers) {
           break;
       }
       ADD_FAILURE() << "no error";
-    } catch (const errortrap::RunError& failure) {
+    } catch (const error::RunError& failure) {
       EXPECT_EQ(static_cast<int>(failure.number), c.expected);
     }
     files.close_all();

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "memory_file_system.h"
 #include "reference_reader.h"
 #include "textfile/line_reader.h"
@@ -101,7 +101,7 @@ Outcome read_all(MemoryFileSystem& file_system, const std::string& path) {
       reader.read_line(line);
       outcome.lines.push_back(std::move(line));
     }
-  } catch (const errortrap::RunError& failure) {
+  } catch (const error::RunError& failure) {
     outcome.error = static_cast<int>(failure.number);
   }
   return outcome;
@@ -133,7 +133,7 @@ TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
       ASSERT_EQ(expected.error, 0);
       ASSERT_EQ(count, expected.lines.size());
       ASSERT_TRUE(counter.end_of_file());
-    } catch (const errortrap::RunError& failure) {
+    } catch (const error::RunError& failure) {
       ASSERT_EQ(static_cast<int>(failure.number), expected.error);
       continue;
     }

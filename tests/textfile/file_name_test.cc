@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "errortrap/error.h"
+#include "error/error.h"
 #include "memory_file_system.h"
 
 namespace adagious::textfile {
@@ -16,7 +16,7 @@ using testkit::MemoryFileSystem;
 std::string resolve(MemoryFileSystem& file_system, const std::string& name, Purpose purpose) {
   try {
     return find_host_path(parse_file_name(name, file_system), purpose, file_system);
-  } catch (const errortrap::RunError& failure) {
+  } catch (const error::RunError& failure) {
     return "#" + std::to_string(static_cast<int>(failure.number));
   }
 }

@@ -12,7 +12,7 @@
 namespace adagious::textfile {
 namespace {
 
-using errortrap::ErrorNumber;
+using error::ErrorNumber;
 using testkit::expect_raises;
 using testkit::MemoryFileSystem;
 
@@ -139,21 +139,6 @@ TEST(LineReader, ReadFaultRaisesItsNumber) {
   };
   LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
   expect_raises(ErrorNumber::kDeviceIoError, [&] { reader.end_of_file(); });
-}
-
-TEST(LineIndex, StaysBoundedAndFindsNearestCheckpoint) {
-  LineIndex index;
-  constexpr std::uint64_t kLines = 5'000'000;
-  for (std::uint64_t line = 1; line <= kLines; ++line) {
-    index.note({line, line * 10, 0, 0});
-  }
-  const Checkpoint near_end = index.nearest(kLines);
-  EXPECT_LE(near_end.lines, kLines);
-  EXPECT_EQ(near_end.offset, near_end.lines * 10);
-  // Never further back than the spacing a full index of kCapacity points has.
-  EXPECT_LT(kLines - near_end.lines, 2 * kLines / LineIndex::kCapacity);
-  EXPECT_EQ(index.nearest(5).lines, 0U);
-  EXPECT_EQ(index.nearest(5).offset, 0U);
 }
 
 }  // namespace

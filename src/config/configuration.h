@@ -4,7 +4,7 @@
 
 #include "textfile/channels.h"
 
-namespace adagious::quote {
+namespace adagious::config {
 
 constexpr std::string_view kConfigurationFile = "ADAGIOUS.CFG";
 
@@ -21,4 +21,4 @@ struct Configuration {
 // 62 when it has fewer than four lines, and the other text-file errors.
 Configuration read_configuration(textfile::Channels& files);
 
-}  // namespace adagious::quote
+}  // namespace adagious::config

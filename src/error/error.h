@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace adagious::errortrap {
+namespace adagious::error {
 
 // The kinds of failure a run can meet, numbered as the error line shows them.
 enum class ErrorNumber : std::uint16_t {
@@ -42,4 +42,4 @@ struct RunError {
 // to the one trap in the driver. Never returns.
 [[noreturn]] void raise_error(ErrorNumber number);
 
-}  // namespace adagious::errortrap
+}  // namespace adagious::error

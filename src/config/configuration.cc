@@ -1,6 +1,6 @@
-#include "quote/configuration.h"
+#include "config/configuration.h"
 
-namespace adagious::quote {
+namespace adagious::config {
 
 Configuration read_configuration(textfile::Channels& files) {
   constexpr int kChannel = 1;
@@ -14,4 +14,4 @@ Configuration read_configuration(textfile::Channels& files) {
   return configuration;
 }
 
-}  // namespace adagious::quote
+}  // namespace adagious::config
