@@ -5,12 +5,12 @@
 
 #include "build_settings.h"
 #include "bulletin/bulletin.h"
+#include "config/configuration.h"
 #include "console/console.h"
 #include "docs/documentation.h"
 #include "driver/options.h"
 #include "error/error.h"
 #include "errortrap/trap.h"
-#include "config/configuration.h"
 #include "quote/generator.h"
 #include "quote/quote_pick.h"
 #include "textfile/ascii.h"
@@ -88,8 +88,7 @@ void show_pick(console::Console& console, float pick, float count, std::string_v
   console.print_item(kProgress2Of);
   console.print_number(count);
   console.print_line(kProgress2End);
-  console.print_line(std::string(kProgress3) + std::string(quote_line) +
-                     std::string(kProgressEnd));
+  console.print_line(std::string(kProgress3) + std::string(quote_line) + std::string(kProgressEnd));
   console.place_cursor(8, 1);
   console.print_line(std::string(kProgress4) + textfile::upper_cased(bulletin_path) +
                      std::string(kProgressEnd) + std::string(75, ' '));

@@ -1,6 +1,6 @@
-#include <time.h>
-
 #include "platform/clock_posix.h"
+
+#include <time.h>
 
 namespace adagious::platform {
 

@@ -1,9 +1,9 @@
+#include "platform/keyboard_posix.h"
+
 #include <cerrno>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include "platform/keyboard_posix.h"
 
 namespace adagious::platform {
 

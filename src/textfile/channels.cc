@@ -16,7 +16,6 @@ using error::ErrorNumber;
 using error::raise_error;
 using platform::Fault;
 
-
 bool valid_channel(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel;
 }
@@ -89,7 +88,7 @@ void Channels::open_for_reading(std::string_view name, int channel) {
 }
 
 std::unique_ptr<Channels::Entry> Channels::new_entry(std::string_view name, int channel,
-                                                    Purpose purpose) {
+                                                     Purpose purpose) {
   const DosName dos_name = parse_file_name(name, file_system_);
   check_free(channel);
   auto opened = std::make_unique<Entry>();

@@ -208,12 +208,11 @@ TEST(RunSequence, FailuresShowTheErrorLineWhereTheStageStopped) {
   };
   constexpr Case kCases[] = {
       {"no configuration", nullptr, "one\r\n", 4, "ERROR # 53 At 0 - HELP SCREEN", 53},
-      {"short configuration", "a\r\nb\r\nc\r\n", "one\r\n", 4, "ERROR # 62 At 0 - HELP SCREEN",
+      {"short configuration", "a\r\nb\r\nc\r\n", "one\r\n", 4, "ERROR # 62 At 0 - HELP SCREEN", 62},
+      {"no quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", nullptr, 7, "ERROR # 53 At 0 - HELP SCREEN",
+       53},
+      {"empty quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", "", 7, "ERROR # 62 At 100 - HELP SCREEN",
        62},
-      {"no quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", nullptr, 7,
-       "ERROR # 53 At 0 - HELP SCREEN", 53},
-      {"empty quote file", "a\r\nb\r\nc\r\nDAILY.BBS\r\n", "", 7,
-       "ERROR # 62 At 100 - HELP SCREEN", 62},
       {"missing bulletin directory", "a\r\nb\r\nc\r\nNOWHERE\\DAILY.BBS\r\n", "one\r\n", 11,
        "ERROR # 76 At 100 - HELP SCREEN", 76},
       {"bulletin is the quote file", "a\r\nb\r\nc\r\nadagious.dat\r\n", "one\r\n", 11,
