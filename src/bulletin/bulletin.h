@@ -19,9 +19,10 @@ std::array<std::string, kBulletinLines> bulletin_lines(const config::Configurati
                                                        std::string_view quote_line);
 
 // Opens the bulletin path on channel 1, writes the 16 lines and closes it.
-// Raises the text-file errors (52 for an empty path, 76 for a missing
-// directory, 75 for a read-only file or a directory, or for the quote or
-// configuration file itself, 61 for a full disk, ...).
+// Raises the text-file errors: kBadFileNameOrNumber (52) for an empty path,
+// kPathNotFound (76) for a missing directory, kPathFileAccessError (75) for a
+// read-only file or a directory, or for the quote or configuration file
+// itself, kDiskFull (61), ...
 void write_bulletin(textfile::Channels& files, const config::Configuration& configuration,
                     std::string_view quote_line);
 

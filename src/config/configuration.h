@@ -17,8 +17,9 @@ struct Configuration {
 };
 
 // Reads ADAGIOUS.CFG from the current directory on channel 1 and closes it.
-// Lines after the fourth are never read. Raises 53 when the file is missing,
-// 62 when it has fewer than four lines, and the other text-file errors.
+// Lines after the fourth are never read. Raises kFileNotFound (53) when the
+// file is missing, kInputPastEndOfFile (62) when it has fewer than four
+// lines, and the other text-file errors.
 Configuration read_configuration(textfile::Channels& files);
 
 }  // namespace adagious::config

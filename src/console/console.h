@@ -22,9 +22,11 @@ class Console {
   // Blanks all 25 rows in the current attribute; cursor to row 1, column 1.
   void clear_screen();
   // REQUIRES: foreground 0-31, background 0-15, border 0-15; anything else
-  // raises 5 and changes nothing. Foregrounds 16-31 blink.
+  // raises kIllegalFunctionCall (5) and changes nothing. Foregrounds 16-31
+  // blink.
   void set_colour(int foreground, int background, int border);
-  // REQUIRES: row 1-25, column 1-80; anything else raises 5.
+  // REQUIRES: row 1-25, column 1-80; anything else raises
+  // kIllegalFunctionCall (5).
   void place_cursor(int row, int column);
   // The fitting rule, then the text from the cursor on: a text longer than
   // the room left on the row starts on the next row, unless the cursor is in

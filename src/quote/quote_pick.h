@@ -24,8 +24,9 @@ float count_quotes(textfile::Channels& files);
 float pick_from_draw(float draw, float count);
 
 // Second pass: opens ADAGIOUS.DAT again on channel 1, reads up to line
-// number `pick` and closes it. Returns that line. Raises 62 when the file
-// has fewer lines than the pick (an empty file), and the text-file errors.
+// number `pick` and closes it. Returns that line. Raises kInputPastEndOfFile
+// (62) when the file has fewer lines than the pick (an empty file), and the
+// text-file errors.
 std::string read_quote(textfile::Channels& files, float pick);
 
 }  // namespace adagious::quote

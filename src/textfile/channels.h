@@ -28,8 +28,8 @@ constexpr int kLastChannel = 255;
 //
 // A run never writes over a file it has read, or one it guards: opening for
 // writing a host file that was opened for reading earlier in the run, or
-// named to guard(), raises 75 and changes nothing, so a slip in the
-// configuration cannot replace the quote file.
+// named to guard(), raises kPathFileAccessError (75) and changes nothing, so
+// a slip in the configuration cannot replace the quote file.
 //
 // A file open for writing holds an exclusive advisory lock, so two runs at
 // once write one after the other.
@@ -45,29 +45,35 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
-  // Raises the name errors (52, 64, 68), then 52 for a channel outside
-  // 1-255, 55 for one in use, then 76, 75 or the open faults (53, 70, ...).
+  // Raises the name errors of parse_file_name(), then kBadFileNameOrNumber
+  // (52) for a channel outside 1-255, kFileAlreadyOpen (55) for one in use,
+  // then kPathNotFound (76), kPathFileAccessError (75) or the open faults
+  // (kFileNotFound, kPermissionDenied, ...).
   void open_for_reading(std::string_view name, int channel);
-  // As above, and 55 for a file open on another channel. A missing file is
-  // created; open faults give 67, 70, 75, 76 and the like, and a symbolic
-  // link to nothing 75.
+  // As above, and kFileAlreadyOpen (55) for a file open on another channel.
+  // A missing file is created; open faults give kTooManyFiles (67),
+  // kPermissionDenied (70), kPathFileAccessError (75), kPathNotFound (76) and
+  // the like, and a symbolic link to nothing kPathFileAccessError.
   void open_for_writing(std::string_view name, int channel);
   // Keeps later opens for writing off the file the name would be read from,
   // if there is one. Never raises and opens nothing.
   void guard(std::string_view name);
 
-  // Raises 52 (not open), 62 (at the end, or a writing channel), 5 (a line of
-  // 32,767 bytes or more) and the read faults.
+  // Raises kBadFileNameOrNumber (52, not open), kInputPastEndOfFile (62, at
+  // the end, or a writing channel), kIllegalFunctionCall (5, a line of 32,767
+  // bytes or more) and the read faults.
   std::string read_line(int channel);
-  // Raises 52 (not open), 54 (a writing channel) and the read faults.
+  // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a writing
+  // channel) and the read faults.
   bool end_of_file(int channel);
   // Reads the lines up to the end without keeping them; returns how many.
   // The same as end_of_file() and read_line() in a loop.
   std::uint64_t count_lines(int channel);
   // The same as `count` calls of read_line() whose lines are not kept.
   void skip_lines(int channel, std::uint64_t count);
-  // Raises 52 (not open), 54 (a reading channel), 61 (disk full; the channel
-  // is closed at once) and the write faults.
+  // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a reading
+  // channel), kDiskFull (61; the channel is closed at once) and the write
+  // faults.
   void write_line(int channel, std::string_view text);
 
   // Hands a writing channel's buffer to the host and closes the channel; the

@@ -30,8 +30,9 @@ struct DosName {
 };
 
 // Applies the name rules to `name`.
-// Raises 52 for an empty name; 68 for a relative name on a drive other than
-// C: (or when the working directory is unknown); 64 for a byte below 0x20 or
+// Raises kBadFileNameOrNumber (52) for an empty name; kDeviceUnavailable
+// (68) for a relative name on a drive other than C: (or when the working
+// directory is unknown); kBadFileName (64) for a byte below 0x20 or
 // one of "+,:;<=>[]| after the drive, a wildcard in the last component, an
 // empty component, "..." or a component starting with a dot, ".." above the
 // root, a second dot or a dot after more than eight characters, and a DOS
@@ -51,8 +52,9 @@ enum class Purpose { kReading, kWriting };
 // eight-plus-three form; a file to be written that is not found is created
 // under its written form, so an existing file is never taken over through
 // its short form.
-// Raises 68 for a drive other than C:, 76 when a directory on the way does
-// not exist, 75 when the name is a directory.
+// Raises kDeviceUnavailable (68) for a drive other than C:, kPathNotFound
+// (76) when a directory on the way does not exist, kPathFileAccessError (75)
+// when the name is a directory.
 std::string find_host_path(const DosName& name, Purpose purpose, platform::FileSystem& file_system);
 
 }  // namespace adagious::textfile

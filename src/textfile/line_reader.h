@@ -31,8 +31,9 @@ class LineReader {
   // True once no byte is left. Never consumes data.
   // Raises the read faults.
   bool end_of_file();
-  // REQUIRES: the caller has not reached the end, or it raises 62.
-  // Raises 5 for a line of 32,767 bytes or more, and the read faults.
+  // REQUIRES: the caller has not reached the end, or it raises
+  // kInputPastEndOfFile (62). Raises kIllegalFunctionCall (5) for a line of
+  // 32,767 bytes or more, and the read faults.
   void read_line(std::string& line);
   // Reads lines until end_of_file() holds and returns how many there were.
   std::uint64_t count_lines();

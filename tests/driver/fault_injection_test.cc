@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_sequence.h"
+#include "expected_errors.h"
 #include "fake_host.h"
 
 namespace adagious::driver {
@@ -20,65 +21,9 @@ namespace {
 
 using platform::Fault;
 using testkit::Call;
+using testkit::expected_error;
 using testkit::FakeHost;
-
-constexpr Fault kFaults[] = {
-    Fault::kNotFound, Fault::kPathNotFound,   Fault::kAccessDenied, Fault::kIsDirectory,
-    Fault::kLocked,   Fault::kWriteProtected, Fault::kNoHandle,     Fault::kDiskFull,
-    Fault::kNotReady, Fault::kUnknownMedium,  Fault::kNoDevice,     Fault::kIoError,
-    Fault::kOther,
-};
-
-// The numbers of faults that mean the same wherever the device is reached.
-int device_number(Fault fault, int otherwise) {
-  switch (fault) {
-    case Fault::kNotReady:
-      return 71;
-    case Fault::kUnknownMedium:
-      return 72;
-    case Fault::kNoDevice:
-      return 68;
-    case Fault::kLocked:
-    case Fault::kWriteProtected:
-      return 70;
-    default:
-      return otherwise;
-  }
-}
-
-// The error number a single failing call gives.
-int expected_number(Call call, Fault fault) {
-  const bool denied = fault == Fault::kAccessDenied || fault == Fault::kIsDirectory;
-  switch (call) {
-    case Call::kOpenRead:
-      if (fault == Fault::kPathNotFound) {
-        return 76;
-      }
-      if (fault == Fault::kLocked || fault == Fault::kWriteProtected) {
-        return 70;
-      }
-      return denied ? 75 : 53;
-    case Call::kOpenWrite:
-    case Call::kCreate:
-      if (fault == Fault::kPathNotFound || (fault == Fault::kNotFound && call == Call::kCreate)) {
-        return 76;
-      }
-      return denied ? 75 : device_number(fault, 67);
-    case Call::kRead:
-    case Call::kSeek:
-    case Call::kWrite:
-    case Call::kTruncate:
-      if (fault == Fault::kDiskFull && (call == Call::kWrite || call == Call::kTruncate)) {
-        return 61;
-      }
-      return fault == Fault::kIoError ? 57 : device_number(fault, 75);
-    case Call::kClose:
-      return fault == Fault::kDiskFull ? 61 : fault == Fault::kIoError ? 57 : 75;
-    case Call::kLock:
-      return 0;  // A file that cannot be locked is written unlocked.
-  }
-  return -1;
-}
+using testkit::kFaults;
 
 const std::map<std::string, int> kMessages = {
     {"Device I/O error", 57},  {"Disk full", 61},        {"Path/File access error", 75},
@@ -171,7 +116,7 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   EXPECT_EQ(out.find("ERROR #"), out.rfind("ERROR #"));
   EXPECT_EQ(std::stoi(line[2]), region_of_failure);
   const int trapped = std::stoi(line[1]);
-  EXPECT_EQ(trapped, expected_number(failed_call, fault));
+  EXPECT_EQ(trapped, expected_error(failed_call, fault));
   static const std::regex fatal_pattern(
       "\r\n(.*) in line 9999 of module ADAGIOUS at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$");
   std::smatch fatal;

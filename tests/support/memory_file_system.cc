@@ -128,7 +128,10 @@ platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* bu
   }
   Handle& open = handles_.at(handle);
   Node& node = files_.at(open.path);
-  const std::size_t count = std::min(size, disk_space);
+  const std::size_t limit = short_write != 0 ? std::min(short_write, disk_space) : disk_space;
+  const Fault short_fault = short_write != 0 ? short_write_fault : Fault::kDiskFull;
+  short_write = 0;
+  const std::size_t count = std::min(size, limit);
   disk_space -= count;
   if (node.data.size() < open.position + count) {
     node.data.resize(open.position + count);
@@ -136,7 +139,7 @@ platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* bu
   std::copy_n(buffer, count, node.data.begin() + static_cast<std::ptrdiff_t>(open.position));
   open.position += count;
   ++node.version;
-  return {count, count < size ? Fault::kDiskFull : Fault::kNone};
+  return {count, count < size ? short_fault : Fault::kNone};
 }
 
 Fault MemoryFileSystem::truncate(int handle) {

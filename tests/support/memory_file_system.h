@@ -30,6 +30,10 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t read_size = 1 << 20;
   std::size_t disk_space = static_cast<std::size_t>(-1);  // Bytes left for writes.
   std::function<platform::Fault(Call)> fail = [](Call) { return platform::Fault::kNone; };
+  // When not zero, the next write stores this many bytes at most, then
+  // fails with short_write_fault: a fault met part-way through a write.
+  std::size_t short_write = 0;
+  platform::Fault short_write_fault = platform::Fault::kIoError;
   int seeks = 0;
   int locks = 0;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_raises.h"
+#include "expected_errors.h"
 #include "memory_file_system.h"
 
 namespace adagious::textfile {
@@ -122,6 +123,24 @@ TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileOpensIt) {
   EXPECT_EQ(file_system.locks, 1);
 }
 
+TEST(Channels, WriteFaultAfterAPartialWriteNeverWritesAByteTwice) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/OUT", "old");
+  Channels files(file_system);
+  files.open_for_writing("OUT", 1);
+  std::string text;
+  for (int i = 0; i < 598; ++i) {
+    text += static_cast<char>('a' + i % 26);
+  }
+  // The first hand-over stores 100 of its 512 bytes and then meets an I/O
+  // error; the rest stays buffered and goes at the close.
+  file_system.short_write = 100;
+  expect_raises(ErrorNumber::kDeviceIoError, [&] { files.write_line(1, text); });
+  files.close(1);
+  EXPECT_EQ(file_system.contents("/work/OUT"), text.substr(0, Channels::kWriteBufferSize));
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
 TEST(Channels, FailedCreateMakesNoChannel) {
   MemoryFileSystem file_system;
   file_system.fail = [](Call call) {
@@ -168,6 +187,47 @@ TEST(Channels, FailuresCarryTheFileNameAsWritten) {
   files.read_line(2);
   EXPECT_EQ(name_of_failure([&] { files.read_line(2); }), "in");
   EXPECT_EQ(name_of_failure([&] { files.read_line(7); }), "");  // No file on channel 7.
+}
+
+// The error number of reading IN or writing OUT through a channel when the
+// host call `failing` fails with `fault`; 0 when nothing is raised.
+int number_when_failing(Call failing, Fault fault) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/in", "line\r\n");
+  if (failing != Call::kCreate) {
+    file_system.add_file("/work/out", "old");
+  }
+  file_system.fail = [&](Call call) { return call == failing ? fault : Fault::kNone; };
+  Channels files(file_system);
+  int number = 0;
+  try {
+    switch (failing) {
+      case Call::kOpenRead:
+        files.open_for_reading("IN", 1);
+        break;
+      case Call::kRead:
+        files.open_for_reading("IN", 1);
+        files.read_line(1);
+        break;
+      case Call::kOpenWrite:
+      case Call::kCreate:
+      case Call::kWrite:
+      case Call::kTruncate:
+      case Call::kClose:
+        files.open_for_writing("OUT", 1);
+        files.write_line(1, "new");
+        files.close(1);
+        break;
+      case Call::kSeek:
+      case Call::kLock:
+        break;
+    }
+  } catch (const error::RunError& failure) {
+    number = static_cast<int>(failure.number);
+  }
+  files.close_all();
+  EXPECT_EQ(file_system.open_handles(), 0);  // A failing close frees the channel too.
+  return number;
 }
 
 TEST(Channels, HostFaultsBecomeErrorNumbers) {
@@ -228,43 +288,23 @@ TEST(Channels, HostFaultsBecomeErrorNumbers) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message()
                  << "call " << static_cast<int>(c.call) << " errno " << c.error);
-    MemoryFileSystem file_system;
-    file_system.add_file("/work/in", "line\r\n");
-    if (c.call != Call::kCreate) {
-      file_system.add_file("/work/out", "old");
+    EXPECT_EQ(number_when_failing(c.call, platform::fault_from_errno(c.error)), c.expected);
+  }
+}
+
+TEST(Channels, EveryFaultOfEveryCallGivesItsNumber) {
+  for (const testkit::ExpectedErrors& row : testkit::kExpectedErrors) {
+    if (row.call == Call::kSeek || row.call == Call::kLock) {
+      continue;  // Only a second pass with an index seeks; a lock fault is no error.
     }
-    const Fault fault = platform::fault_from_errno(c.error);
-    file_system.fail = [&](Call call) { return call == c.call ? fault : Fault::kNone; };
-    Channels files(file_system);
-    try {
-      switch (c.call) {
-        case Call::kOpenRead:
-          files.open_for_reading("IN", 1);
-          break;
-        case Call::kRead:
-          files.open_for_reading("IN", 1);
-          files.read_line(1);
-          break;
-        case Call::kOpenWrite:
-        case Call::kCreate:
-        case Call::kWrite:
-        case Call::kTruncate:
-        case Call::kClose:
-          files.open_for_writing("OUT", 1);
-          files.write_line(1, "new");
-          files.close(1);
-          break;
-        case Call::kSeek:
-        case Call::kLock:
-          break;
+    for (std::size_t i = 0; i < testkit::kFaultCount; ++i) {
+      const Fault fault = testkit::kFaults[i];
+      if (row.call == Call::kOpenWrite && fault == Fault::kNotFound) {
+        continue;  // "Not there" from the first open just means the file is created.
       }
-      ADD_FAILURE() << "no error";
-    } catch (const error::RunError& failure) {
-      EXPECT_EQ(static_cast<int>(failure.number), c.expected);
-    }
-    files.close_all();
-    if (c.call == Call::kClose) {
-      EXPECT_EQ(file_system.open_handles(), 0);  // A failing close frees the channel.
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(row.call) << " fault "
+                                        << static_cast<int>(fault));
+      EXPECT_EQ(number_when_failing(row.call, fault), row.numbers[i]);
     }
   }
 }
