@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Times a normal run of adagious over a large quote file against `wc -l`.
+"""Times normal runs of adagious over large quote files against `wc -l` and
+against `dd bs=1M of=/dev/null` (the read floor), and its start-up on a tiny
+file against /bin/true.
 
-Usage: quote_file_bench.py path/to/adagious [lines]   (default 10,000,000 lines)
+Usage: quote_file_bench.py path/to/adagious [lines] [pairs] [data-directory]
+       (defaults: 10,000,000 lines, 11 pairs, bench/data)
 
-Generates a deterministic quote file of about 48 bytes a line in bench/data/,
-freezes the time of day (with libfaketime) at moments whose pick lands near the
-end and near the middle of the file, and runs the program (output redirected)
-and `wc -l` interleaved: one warm-up each, then 5 timed runs each. Prints the
-medians and their ratio, and the peak resident memory of a run over a 1 KB
-file and over the large one.
+The plain quote file holds CR LF lines of 20-80 bytes; the other cases are
+made from it: one LF inside each line, one NUL inside each line, lines of NUL
+bytes only, one LF CR inside each line, and twice as many empty lines. The
+time of day is frozen (libfaketime, preloaded straight into the program) so
+that the pick lands near the end of the file.
+
+Each comparison runs the two commands in turn, A B A B ..., after a warm-up
+of each, and reports the median of the pairwise ratios A/B with its spread
+(lowest and highest ratio), so that a drift of the machine's speed between
+pairs does not count. Then the peak resident memory of a run over a 1 KB
+and over the largest file. Needs Debian's faketime and time packages.
 """
 import os
-import shutil
 import statistics
 import struct
 import subprocess
@@ -19,30 +26,62 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-RUNS = 5
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# Keeps CR and LF, turns every other byte into NUL.
+ONLY_LINE_ENDS = bytes(c if c in (13, 10) else 0 for c in range(256))
+WORDS = [b"time", b"waits", b"for", b"no", b"one", b"and", b"every", b"cloud", b"has",
+         b"silver", b"lining", b"today", b"is", b"a", b"gift", b"patience"]
 
 
-def make_quote_file(path, lines):
-    if os.path.exists(path) and os.path.getsize(path) > 0:
-        with open(path + ".lines") as f:
-            if int(f.read()) == lines:
-                return
-    words = [b"time", b"waits", b"for", b"no", b"one", b"and", b"every", b"cloud",
-             b"has", b"silver", b"lining", b"today", b"is", b"a", b"gift"]
-    with open(path, "wb") as out:
-        chunk = []
-        state = 12345
-        for i in range(lines):
-            state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-            n = 5 + state % 4
-            text = b" ".join(words[(state >> (3 * k)) % len(words)] for k in range(n))
-            chunk.append(b"%08d " % (i + 1) + text[:38].ljust(38, b".") + b"\r\n")
-            if len(chunk) == 100000:
-                out.write(b"".join(chunk))
-                chunk = []
-        out.write(b"".join(chunk))
-    with open(path + ".lines", "w") as f:
-        f.write(str(lines))
+def plain_lines(lines):
+    """CR LF lines of 20 to 80 bytes, the same on every machine."""
+    state = 12345
+    chunk = []
+    for i in range(lines):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        length = 18 + state % 61  # 18-78 bytes of text, 20-80 with the CR LF.
+        text = b"%08d " % (i + 1)
+        k = 0
+        while len(text) < length:
+            text += WORDS[(state >> k) % len(WORDS)] + b" "
+            k = (k + 3) % 27
+        chunk.append(text[:length] + b"\r\n")
+        if len(chunk) == 200000:
+            yield b"".join(chunk)
+            chunk = []
+    yield b"".join(chunk)
+
+
+def write_case(path, blocks):
+    if os.path.exists(path):
+        return
+    with open(path + ".part", "wb") as out:
+        for block in blocks:
+            out.write(block)
+    os.rename(path + ".part", path)
+
+
+def make_cases(directory, lines):
+    """The quote files by case name, each in a directory of its own."""
+    plain = lambda: plain_lines(lines)
+    cases = {
+        "plain": plain,
+        "LF inside each line": lambda: (b.replace(b"\r\n", b"\n.\r\n") for b in plain()),
+        "one NUL in each line": lambda: (b.replace(b"\r\n", b"\0\r\n") for b in plain()),
+        "lines of NULs only": lambda: (b.translate(ONLY_LINE_ENDS) for b in plain()),
+        "LF CR inside each line": lambda: (b.replace(b"\r\n", b"\n\r.\r\n") for b in plain()),
+        "empty lines (twice as many)": lambda: (b"\r\n" * min(lines * 2 - i, 1_000_000)
+                                                for i in range(0, lines * 2, 1_000_000)),
+    }
+    made = {}
+    for number, (name, blocks) in enumerate(cases.items()):
+        case_dir = os.path.join(directory, "case%d" % number)
+        os.makedirs(case_dir, exist_ok=True)
+        with open(os.path.join(case_dir, "ADAGIOUS.CFG"), "wb") as f:
+            f.write(b"Header\r\n\r\n\r\nBENCH.BBS\r\n")
+        write_case(os.path.join(case_dir, "ADAGIOUS.DAT"), blocks())
+        made[name] = case_dir
+    return made
 
 
 def draw_fraction(hours, minutes, seconds, hundredths):
@@ -64,79 +103,91 @@ def time_for(fraction):
                 r = draw_fraction(h, m, s, 0)
                 if best is None or abs(r - fraction) < abs(best[0] - fraction):
                     best = (r, "%02d:%02d:%02d" % (h, m, s))
-    return best
+    return best[1]
 
 
-FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-
-
-def run_program(program, directory, clock):
-    # libfaketime is preloaded straight into the program, so that the timing
-    # and the peak memory are the program's own, not those of a wrapper.
-    env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY,
-               FAKETIME="2026-12-22 " + clock)
-    start = time.perf_counter()
+def timed(argv, cwd=None, env=None):
+    """Wall time of one process, started straight (no shell), output dropped."""
     with open(os.devnull, "wb") as devnull:
-        proc = subprocess.Popen([program], cwd=directory, stdout=devnull, stderr=devnull,
-                                env=env)
-        _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=devnull, stderr=devnull)
+        _, status, _ = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("adagious failed in " + directory)
-    return elapsed, usage.ru_maxrss
+        sys.exit("failed: %s in %s" % (" ".join(argv), cwd))
+    return elapsed
+
+
+def paired_ratio(a, b, pairs):
+    """Median and spread of the pairwise ratios a/b, in turn after a warm-up."""
+    a()
+    b()
+    ratios = []
+    for _ in range(pairs):
+        ratios.append(a() / b())
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
+def program_env(clock):
+    return dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="2026-12-22 " + clock)
 
 
 def peak_memory_kib(program, directory, clock):
-    """Peak resident memory of one run, measured by GNU time so that the
-    figure is not that of this Python process before the exec."""
-    env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY,
-               FAKETIME="2026-12-22 " + clock)
-    out = subprocess.run(["/usr/bin/time", "-f", "%M", program], cwd=directory, env=env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", program], cwd=directory,
+                         env=program_env(clock), stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, check=True)
     return int(out.stderr.decode().strip().splitlines()[-1])
-
-
-def run_wc(path):
-    start = time.perf_counter()
-    subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
-
-
-def setup(directory, lines):
-    os.makedirs(directory, exist_ok=True)
-    with open(os.path.join(directory, "ADAGIOUS.CFG"), "wb") as f:
-        f.write(b"Header\r\n\r\n\r\nBENCH.BBS\r\n")
-    make_quote_file(os.path.join(directory, "ADAGIOUS.DAT"), lines)
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
-    if not os.path.exists(FAKETIME_LIBRARY):
-        sys.exit("needs libfaketime (apt-get install faketime)")
-    big = os.path.join(HERE, "data", "big")
-    small = os.path.join(HERE, "data", "small")
-    setup(big, lines)
-    setup(small, 20)
-    data = os.path.join(big, "ADAGIOUS.DAT")
-    print("quote file: %d lines, %d bytes" % (lines, os.path.getsize(data)))
+    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 11
+    data = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.path.join(HERE, "data")
+    if not os.path.exists(FAKETIME_LIBRARY) or not os.path.exists("/usr/bin/time"):
+        sys.exit("needs libfaketime and GNU time (apt-get install faketime time)")
+    cases = make_cases(data, lines)
+    clock = time_for(0.999)
+    env = program_env(clock)
+    headers = subprocess.run(["readelf", "-l", program], capture_output=True, text=True).stdout
+    static = "program interpreter" not in headers
+    print("%d lines a case, %d pairs a ratio, files in %s" % (lines, pairs, data))
+    if static:
+        # libfaketime is preloaded, and a static program loads nothing.
+        print("a static program: the clock is not frozen, the pick falls where the time of day"
+              " puts it (the line index makes the second pass as short wherever it falls)")
+    else:
+        print("pick near the end (time %s)" % clock)
+    print("%-30s %10s  %-22s %-22s" % ("case", "MB", "vs wc -l: median (spread)",
+                                        "vs dd: median (spread)"))
+    for name, directory in cases.items():
+        path = os.path.join(directory, "ADAGIOUS.DAT")
+        run = lambda: timed([program], cwd=directory, env=env)
+        wc = lambda: timed(["wc", "-l", path])
+        dd = lambda: timed(["dd", "if=" + path, "of=/dev/null", "bs=1M"])
+        vs_wc = paired_ratio(run, wc, pairs)
+        vs_dd = paired_ratio(run, dd, pairs)
+        print("%-30s %10.0f  %5.2f (%4.2f-%4.2f)       %5.2f (%4.2f-%4.2f)"
+              % ((name, os.path.getsize(path) / 1e6) + vs_wc + vs_dd))
 
-    for label, fraction in (("near the end", 0.999), ("near the middle", 0.5)):
-        r, clock = time_for(fraction)
-        print("pick %s: time %s, draw %.4f, pick %d" % (label, clock, r, int(r * min(lines, 2**24)) + 1))
-        run_program(program, big, clock)
-        run_wc(data)
-        ours, theirs = [], []
-        for _ in range(RUNS):
-            ours.append(run_program(program, big, clock)[0])
-            theirs.append(run_wc(data))
-        a, b = statistics.median(ours), statistics.median(theirs)
-        print("  adagious median %.3f s, wc -l median %.3f s, ratio %.2f" % (a, b, a / b))
-
+    small = os.path.join(data, "small")
+    os.makedirs(small, exist_ok=True)
+    with open(os.path.join(small, "ADAGIOUS.CFG"), "wb") as f:
+        f.write(b"Header\r\n\r\n\r\nBENCH.BBS\r\n")
+    with open(os.path.join(small, "ADAGIOUS.DAT"), "wb") as f:
+        f.write(b"".join(b"quote %d\r\n" % i for i in range(1, 11)))
+    # Both started the same way: straight, with the same environment.
+    plain_env = dict(os.environ, TZ="UTC")
+    start_up = paired_ratio(lambda: timed([program], cwd=small, env=plain_env),
+                            lambda: timed(["/bin/true"], cwd=small, env=plain_env), pairs * 3)
+    print("%-30s %10s  vs /bin/true: %.2f (%.2f-%.2f)" % (("10-line file, whole process", "-")
+                                                          + start_up))
+    largest = max(cases.values(), key=lambda d: os.path.getsize(os.path.join(d, "ADAGIOUS.DAT")))
     small_rss = peak_memory_kib(program, small, "12:00:00")
-    big_rss = peak_memory_kib(program, big, time_for(0.999)[1])
-    print("peak resident memory: %d KiB (1 KB file), %d KiB (large file), difference %d KiB"
-          % (small_rss, big_rss, big_rss - small_rss))
+    big_rss = peak_memory_kib(program, largest, clock)
+    print("peak resident memory: %d KiB (1 KB file), %d KiB (%.0f MB file)"
+          % (small_rss, big_rss,
+             os.path.getsize(os.path.join(largest, "ADAGIOUS.DAT")) / 1e6))
 
 
 if __name__ == "__main__":

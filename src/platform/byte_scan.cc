@@ -1,5 +1,6 @@
 #include "platform/byte_scan.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -41,9 +42,8 @@ LineByteMasks classify_one_portable(const std::uint8_t* block) {
       case '\n':
         masks.line_feeds |= bit;
         break;
-      case 0:
       case 0x1A:
-        masks.others |= bit;
+        masks.ctrl_zs |= bit;
         break;
       default:
         break;
@@ -60,6 +60,63 @@ void classify_blocks_portable(const std::uint8_t* data, std::size_t count, LineB
   }
 }
 
+BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
+                                       bool has_before) {
+  BlockSummary summary;
+  const std::size_t size = 64 * count;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = data[i];
+    if (byte == '\r') {
+      ++summary.line_ends;
+    } else if (byte == 0x1A) {
+      summary.regular = false;
+    } else if (byte == '\n' && data[i + 1] == '\r' &&
+               !((i > 0 || has_before) && data[static_cast<std::ptrdiff_t>(i) - 1] == '\r')) {
+      summary.regular = false;
+    }
+  }
+  return summary;
+}
+
+namespace {
+
+const std::uint8_t* find_last_carriage_return_portable(const std::uint8_t* begin,
+                                                       const std::uint8_t* end) {
+  while (end != begin) {
+    --end;
+    if (*end == '\r') {
+      return end;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::uint8_t* find_nth_carriage_return(const std::uint8_t* begin, const std::uint8_t* end,
+                                             std::uint64_t n) {
+  // Whole blocks by their counts, then the block that holds it bit by bit.
+  for (; end - begin >= 64; begin += 64) {
+    LineByteMasks masks;
+    classify_blocks(begin, 1, &masks);
+    const auto count = static_cast<std::uint64_t>(std::popcount(masks.carriage_returns));
+    if (count >= n) {
+      std::uint64_t ends = masks.carriage_returns;
+      for (; n > 1; --n) {
+        ends &= ends - 1;
+      }
+      return begin + std::countr_zero(ends);
+    }
+    n -= count;
+  }
+  for (; begin != end; ++begin) {
+    if (*begin == '\r' && --n == 0) {
+      return begin;
+    }
+  }
+  return nullptr;
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -67,7 +124,6 @@ namespace {
 void classify_blocks_sse2(const std::uint8_t* data, std::size_t count, LineByteMasks* out) {
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
   const __m128i ctrl_z = _mm_set1_epi8(0x1A);
   for (std::size_t n = 0; n < count; ++n) {
     const std::uint8_t* block = data + 64 * n;
@@ -81,7 +137,7 @@ void classify_blocks_sse2(const std::uint8_t* data, std::size_t count, LineByteM
       };
       masks.carriage_returns |= mask(_mm_cmpeq_epi8(bytes, carriage_return));
       masks.line_feeds |= mask(_mm_cmpeq_epi8(bytes, line_feed));
-      masks.others |= mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, ctrl_z)));
+      masks.ctrl_zs |= mask(_mm_cmpeq_epi8(bytes, ctrl_z));
     }
     out[n] = masks;
   }
@@ -89,32 +145,131 @@ void classify_blocks_sse2(const std::uint8_t* data, std::size_t count, LineByteM
 
 #if defined(__x86_64__)
 
+// One block of 64 bytes with AVX2.
+__attribute__((target("avx2"), always_inline)) inline LineByteMasks classify_one_avx2(
+    const std::uint8_t* block) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  LineByteMasks masks;
+  for (int i = 0; i < 2; ++i) {
+    __m256i bytes;
+    std::memcpy(&bytes, block + std::size_t{32} * static_cast<std::size_t>(i), sizeof bytes);
+    const auto shift = static_cast<unsigned>(32 * i);
+    const auto carriage_returns =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriage_return)));
+    const auto line_feeds =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
+    const auto ctrl_zs =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, ctrl_z)));
+    masks.carriage_returns |= std::uint64_t{carriage_returns} << shift;
+    masks.line_feeds |= std::uint64_t{line_feeds} << shift;
+    masks.ctrl_zs |= std::uint64_t{ctrl_zs} << shift;
+  }
+  return masks;
+}
+
 // Twice the bytes per compare where the processor has AVX2.
 __attribute__((target("avx2"))) void classify_blocks_avx2(const std::uint8_t* data,
                                                           std::size_t count, LineByteMasks* out) {
+  for (std::size_t n = 0; n < count; ++n) {
+    out[n] = classify_one_avx2(data + 64 * n);
+  }
+}
+
+// Whether blocks are regular, looking at the byte in front of each LF that
+// a CR follows.
+__attribute__((target("avx2"))) bool regular_avx2(const std::uint8_t* data, std::size_t count,
+                                                  bool has_before) {
   const __m256i carriage_return = _mm256_set1_epi8('\r');
   const __m256i line_feed = _mm256_set1_epi8('\n');
-  const __m256i nul = _mm256_setzero_si256();
   const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
-  for (std::size_t n = 0; n < count; ++n) {
-    const std::uint8_t* block = data + 64 * n;
-    LineByteMasks masks;
-    for (int i = 0; i < 2; ++i) {
-      __m256i bytes;
-      std::memcpy(&bytes, block + std::size_t{32} * static_cast<std::size_t>(i), sizeof bytes);
-      const auto shift = static_cast<unsigned>(32 * i);
-      const auto carriage_returns =
-          static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriage_return)));
-      const auto line_feeds =
-          static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
-      const auto others = static_cast<unsigned>(_mm256_movemask_epi8(
-          _mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul), _mm256_cmpeq_epi8(bytes, ctrl_z))));
-      masks.carriage_returns |= std::uint64_t{carriage_returns} << shift;
-      masks.line_feeds |= std::uint64_t{line_feeds} << shift;
-      masks.others |= std::uint64_t{others} << shift;
+  __m256i irregular = _mm256_setzero_si256();
+  for (std::size_t i = 0; i < 64 * count; i += 32) {
+    __m256i bytes;
+    __m256i next;
+    __m256i before;
+    std::memcpy(&bytes, data + i, sizeof bytes);
+    std::memcpy(&next, data + i + 1, sizeof next);
+    if (i == 0 && !has_before) {
+      std::uint8_t shifted[32] = {};  // A line start: no CR in front.
+      std::memcpy(shifted + 1, data, 31);
+      std::memcpy(&before, shifted, sizeof before);
+    } else {
+      std::memcpy(&before, data + i - 1, sizeof before);
     }
-    out[n] = masks;
+    const __m256i data_line_feed_then_end =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(before, carriage_return),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, line_feed),
+                                             _mm256_cmpeq_epi8(next, carriage_return)));
+    irregular = _mm256_or_si256(
+        irregular, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, ctrl_z), data_line_feed_then_end));
   }
+  return _mm256_testz_si256(irregular, irregular) != 0;
+}
+
+// 32 bytes a step: the CRs counted in byte lanes, summed into 64-bit lanes
+// before a byte lane can overflow, and any Ctrl-Z or LF followed by a CR
+// gathered into one vector. Such an LF is mostly the LF of an empty line's
+// CR LF, which is regular; only then are the blocks looked at again, with
+// the byte in front of each LF.
+__attribute__((target("avx2"))) BlockSummary summarize_blocks_avx2(const std::uint8_t* data,
+                                                                   std::size_t count,
+                                                                   bool has_before) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  const __m256i zero = _mm256_setzero_si256();
+  const std::size_t size = 64 * count;
+  __m256i suspects = zero;
+  __m256i lanes = zero;  // CRs per byte lane, as negative counts.
+  __m256i total = zero;  // CRs in 64-bit lanes.
+  std::size_t steps = 0;
+  for (std::size_t i = 0; i < size; i += 32) {
+    __m256i bytes;
+    __m256i next;
+    std::memcpy(&bytes, data + i, sizeof bytes);
+    std::memcpy(&next, data + i + 1, sizeof next);
+    lanes = _mm256_add_epi8(lanes, _mm256_cmpeq_epi8(bytes, carriage_return));
+    suspects = _mm256_or_si256(
+        suspects, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, ctrl_z),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(bytes, line_feed),
+                                                   _mm256_cmpeq_epi8(next, carriage_return))));
+    if (++steps == 127) {  // Before a byte lane can reach -128.
+      total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_sub_epi8(zero, lanes), zero));
+      lanes = zero;
+      steps = 0;
+    }
+  }
+  total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_sub_epi8(zero, lanes), zero));
+  std::uint64_t parts[4];
+  std::memcpy(parts, &total, sizeof parts);
+  const std::uint64_t line_ends = parts[0] + parts[1] + parts[2] + parts[3];
+  if (_mm256_testz_si256(suspects, suspects) != 0) {
+    return {line_ends, true};
+  }
+  return {line_ends, regular_avx2(data, count, has_before)};
+}
+
+__attribute__((target("avx2"))) const std::uint8_t* find_last_carriage_return_avx2(
+    const std::uint8_t* begin, const std::uint8_t* end) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  while (end - begin >= 32) {
+    __m256i bytes;
+    std::memcpy(&bytes, end - 32, sizeof bytes);
+    const auto hits =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, carriage_return)));
+    if (hits != 0) {
+      return end - 1 - std::countl_zero(hits);
+    }
+    end -= 32;
+  }
+  while (end != begin) {
+    if (*--end == '\r') {
+      return end;
+    }
+  }
+  return nullptr;
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
@@ -131,6 +286,24 @@ void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks*
   }
 #endif
   classify_blocks_sse2(data, count, masks);
+}
+
+BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return summarize_blocks_avx2(data, count, has_before);
+  }
+#endif
+  return summarize_blocks_portable(data, count, has_before);
+}
+
+const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return find_last_carriage_return_avx2(begin, end);
+  }
+#endif
+  return find_last_carriage_return_portable(begin, end);
 }
 
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
@@ -161,6 +334,14 @@ const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t
 
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
   classify_blocks_portable(data, count, masks);
+}
+
+BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
+  return summarize_blocks_portable(data, count, has_before);
+}
+
+const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end) {
+  return find_last_carriage_return_portable(begin, end);
 }
 
 #endif

@@ -11,16 +11,40 @@ namespace adagious::platform {
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end);
 
 // Where the line bytes stand in a block of 64: bit i is set for byte i.
+// (NUL bytes never decide where a line ends, so the counter needs no mask.)
 struct LineByteMasks {
   std::uint64_t carriage_returns = 0;
   std::uint64_t line_feeds = 0;
-  std::uint64_t others = 0;  // NUL and Ctrl-Z.
+  std::uint64_t ctrl_zs = 0;
 };
 
 // Classifies `count` blocks of 64 bytes from `data` into `masks`.
 // REQUIRES: 64 * count readable bytes at `data`.
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks);
 void classify_blocks_portable(const std::uint8_t* data, std::size_t count, LineByteMasks* masks);
+
+// Whole blocks summed up in one pass as if every CR ended a line, which
+// holds when `regular`: no Ctrl-Z, and no CR right after a data LF (an LF
+// that does not follow a CR). NUL bytes and other LFs never change which CR
+// ends a line. The byte in front of the blocks counts as what it is when
+// `has_before`, as a line start otherwise; the byte after them is looked at
+// too, so that a data LF last in the blocks followed by a CR makes them
+// irregular.
+// REQUIRES: 64 * count + 1 readable bytes at `data`, and data[-1] when
+// `has_before`. Uses AVX2 where the processor has it.
+struct BlockSummary {
+  std::uint64_t line_ends = 0;  // The CRs.
+  bool regular = true;
+};
+BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before);
+BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
+                                       bool has_before);
+
+// The last CR in [begin, end), or null when there is none.
+const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end);
+// The n-th CR (n from 1) in [begin, end), or null when there are fewer.
+const std::uint8_t* find_nth_carriage_return(const std::uint8_t* begin, const std::uint8_t* end,
+                                             std::uint64_t n);
 
 // The same, one byte at a time: what processors without SSE2 run.
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end);

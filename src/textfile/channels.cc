@@ -116,7 +116,8 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   opened->handle = file.handle;
   try {
     opened->reader =
-        std::make_unique<LineReader>(file_system_, file.handle, id.regular ? &index_ : nullptr);
+        std::make_unique<LineReader>(file_system_, file.handle, id.regular ? &index_ : nullptr,
+                                     id.regular ? id.size : LineReader::kBlockSize);
   } catch (const std::bad_alloc&) {
     file_system_.close(file.handle);  // Not in the table yet: close_all() would miss it.
     throw;

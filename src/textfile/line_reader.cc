@@ -33,8 +33,28 @@ struct DropBytes {
 
 }  // namespace
 
-LineReader::LineReader(platform::FileSystem& file_system, int handle, LineIndex* index)
-    : file_system_(file_system), handle_(handle), index_(index), buffer_(kBlockSize) {}
+namespace {
+
+// Room for the whole of a small file and the read that finds its end.
+std::size_t buffer_size_for(std::uint64_t size_hint) {
+  constexpr std::size_t kSmallest = 4096;
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(size_hint + 1, kSmallest, LineReader::kBlockSize));
+}
+
+}  // namespace
+
+LineReader::LineReader(platform::FileSystem& file_system, int handle, LineIndex* index,
+                       std::uint64_t size_hint)
+    : file_system_(file_system),
+      handle_(handle),
+      index_(index),
+      buffer_size_(buffer_size_for(size_hint)),
+      buffer_(static_cast<std::uint8_t*>(::operator new[](buffer_size_, kBufferAlignment))) {}
+
+void LineReader::FreeBuffer::operator()(std::uint8_t* buffer) const {
+  ::operator delete[](buffer, kBufferAlignment);
+}
 
 bool LineReader::at_end() {
   if (!more_data_) {
@@ -44,7 +64,7 @@ bool LineReader::at_end() {
     buffer_offset_ += length_;
     position_ = 0;
     length_ = 0;
-    const platform::Transferred got = file_system_.read(handle_, buffer_.data(), buffer_.size());
+    const platform::Transferred got = file_system_.read(handle_, buffer_.get(), buffer_size_);
     if (got.fault != platform::Fault::kNone) {
       raise_fault(Operation::kRead, got.fault);
     }
@@ -86,8 +106,8 @@ void LineReader::scan_line(Sink& sink) {
     sink.add(bytes, count);
   };
   while (!at_end()) {
-    const std::uint8_t* begin = buffer_.data() + position_;
-    const std::uint8_t* end = buffer_.data() + length_;
+    const std::uint8_t* begin = buffer_.get() + position_;
+    const std::uint8_t* end = buffer_.get() + length_;
     const std::uint8_t* found = platform::find_line_byte(begin, end);
     if (found != begin) {
       const auto count = static_cast<std::size_t>(found - begin);
@@ -125,7 +145,7 @@ void LineReader::line_done() {
   if (index_ != nullptr && lines_read_ == index_->wanted()) {
     const std::size_t tail = std::min(position_, Checkpoint::kTailSize);
     index_->note({lines_read_, buffer_offset_ + position_,
-                  tail_hash(buffer_.data() + position_ - tail, tail), tail});
+                  tail_hash(buffer_.get() + position_ - tail, tail), tail});
   }
 }
 
@@ -149,63 +169,134 @@ std::uint64_t LineReader::count_lines() {
   return count;
 }
 
-// Counts the lines that lie wholly in the buffer, 64 bytes at a time, where
-// the line rules reduce to "every CR ends a line": no NUL or Ctrl-Z, and every
-// LF right after a CR (so it is the dropped half of a CR LF). Each CR then
-// ends a line, since a CR is data only right after a data LF. Stops at the
-// start of the first line that touches a block not of that kind, near the end
-// of the buffer, before a line that may reach the length limit, and before
-// the line start the index wants next; read_line's byte rules take over
-// there. REQUIRES: position_ is at a line start.
+// Counts the lines that lie wholly in the buffer with the line rules worked
+// on the bit masks of 64-byte blocks rather than byte by byte: a CR ends a
+// line unless it comes right after a data LF; an LF right after a
+// line-ending CR is that line end's own, any other LF is data; a NUL changes
+// only the line's bytes; a Ctrl-Z ends the file. A batch of blocks with no
+// Ctrl-Z and no CR right after a data LF is taken whole from its summary,
+// since every CR in it ends a line; any other batch is walked line byte by
+// line byte (count_exactly). Stops at the start of the line that meets a
+// Ctrl-Z, that may reach the length limit, that the index wants next, or that
+// runs to the end of the buffer; scan_line()'s byte rules take over there.
+// One byte past the last block stays in the buffer, so that an LF right
+// after a last CR is known to be that line end's own.
+// REQUIRES: position_ is at a line start.
 std::uint64_t LineReader::count_whole_lines() {
-  constexpr std::size_t kBlock = 64;
-  constexpr std::size_t kBatch = 64;
   const std::uint64_t first_line = lines_read_;
-  const std::uint64_t stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
-  // The start of the line being counted: right after its CR, so it may
-  // still take in the dropped LF of that CR (the limit test allows for it).
-  std::size_t line_start = position_;
+  Walk walk;
+  walk.stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
+  walk.line_start = position_;
   std::size_t at = position_;
-  std::uint64_t carry = 0;  // 1 when the byte before `at` is a CR.
-  platform::LineByteMasks batch[kBatch];
-  std::size_t batched = 0;
-  std::size_t next = 0;
-  // One byte past each block stays in the buffer, for the LF test below.
+  // Whether the byte in front of `at` is what a summary takes it for: no CR
+  // or LF that is data. Only an exactly walked batch can leave one.
+  bool clean_before = true;
   while (length_ - at > kBlock) {
-    if (next == batched) {
-      batched = std::min(kBatch, (length_ - at - 1) / kBlock);
-      platform::classify_blocks(buffer_.data() + at, batched, batch);
-      next = 0;
-    }
-    const platform::LineByteMasks& masks = batch[next++];
-    const std::uint64_t ends = masks.carriage_returns;
-    if ((masks.others | (masks.line_feeds & ~((ends << 1) | carry))) != 0) {
-      break;
-    }
-    const auto lines = static_cast<std::uint64_t>(std::popcount(ends));
-    if (lines_read_ + lines >= stop_before) {
-      break;
-    }
-    if (ends == 0) {
-      if (at + kBlock - line_start >= kLineLimit - 1) {
+    const std::size_t blocks = std::min(kBatchBlocks, (length_ - at - 1) / kBlock);
+    const std::size_t batch_end = at + blocks * kBlock;
+    const std::uint8_t* const data = buffer_.get() + at;
+    bool taken = false;
+    if (clean_before) {
+      const platform::BlockSummary batch = platform::summarize_blocks(data, blocks, at != 0);
+      if (batch.regular && lines_read_ + batch.line_ends >= walk.stop_before &&
+          batch_end - walk.line_start < kLineLimit - 1) {
+        // The line the index wants starts in here: count up to it and stop.
+        const std::uint64_t before_it = walk.stop_before - 1 - lines_read_;
+        if (before_it != 0) {
+          lines_read_ += before_it;
+          walk.line_start = static_cast<std::size_t>(
+              platform::find_nth_carriage_return(data, buffer_.get() + batch_end, before_it) -
+              buffer_.get() + 1);
+          walk.line_feed_pending = true;
+        }
         break;
       }
-    } else {
-      // Only the first line that ends here can have begun before this block.
-      if (at + static_cast<std::size_t>(std::countr_zero(ends)) - line_start >= kLineLimit - 1) {
+      if (batch.regular && lines_read_ + batch.line_ends < walk.stop_before) {
+        // Only the first line that ends here can have begun before the batch,
+        // so a line at the limit can only be that one (or one that does not
+        // end here at all).
+        taken = batch_end - walk.line_start < kLineLimit - 1;
+        if (!taken && batch.line_ends != 0) {
+          const auto* first_end =
+              static_cast<const std::uint8_t*>(std::memchr(data, kCarriageReturn, batch_end - at));
+          taken = static_cast<std::size_t>(first_end - buffer_.get()) - walk.line_start <
+                  kLineLimit - 1;
+        }
+        if (taken && batch.line_ends != 0) {
+          lines_read_ += batch.line_ends;
+          walk.line_start = static_cast<std::size_t>(
+              platform::find_last_carriage_return(data, buffer_.get() + batch_end) - buffer_.get() +
+              1);
+          walk.line_feed_pending = true;
+        }
+      }
+      if (taken) {
+        walk.carry = {};
+      }
+    }
+    if (!taken) {
+      if (!count_exactly(at, batch_end, walk)) {
         break;
       }
-      lines_read_ += lines;
-      line_start = at + kBlock - static_cast<std::size_t>(std::countl_zero(ends));
+      clean_before = !walk.carry.after_data_line_feed && !walk.carry.after_data_carriage_return;
     }
-    carry = ends >> 63;
-    at += kBlock;
+    at = batch_end;
   }
-  if (lines_read_ != first_line && buffer_[line_start] == kLineFeed) {
-    ++line_start;  // The LF of the CR LF that ended the last line counted.
+  if (walk.line_feed_pending && walk.line_start < length_ &&
+      buffer_[walk.line_start] == kLineFeed) {
+    ++walk.line_start;  // The LF of the CR LF that ended the last line counted.
   }
-  position_ = line_start;
+  position_ = walk.line_start;
   return lines_read_ - first_line;
+}
+
+// The line rules over the line bytes of [at, end), one block at a time;
+// false where the walk must stop (see count_whole_lines).
+bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
+  // Offsets one past the last line-ending CR and the last data LF met, so
+  // that "right after" is a comparison.
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::size_t after_end =
+      at > 0 && buffer_[at - 1] == kCarriageReturn && !walk.carry.after_data_carriage_return
+          ? at
+          : kNone;
+  std::size_t after_data_line_feed = walk.carry.after_data_line_feed ? at : kNone;
+  std::size_t after_data_carriage_return = kNone;
+  platform::classify_blocks(buffer_.get() + at, (end - at) / kBlock, batch_masks_.data());
+  for (std::size_t block = at; block < end; block += kBlock) {
+    const platform::LineByteMasks& masks = batch_masks_[(block - at) / kBlock];
+    // Line bytes in front of a Ctrl-Z only: the file ends there.
+    const std::uint64_t before_ctrl_z =
+        masks.ctrl_zs == 0 ? ~std::uint64_t{0} : (masks.ctrl_zs & -masks.ctrl_zs) - 1;
+    for (std::uint64_t events = (masks.carriage_returns | masks.line_feeds) & before_ctrl_z;
+         events != 0; events &= events - 1) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(events));
+      const std::size_t offset = block + bit;
+      if ((masks.line_feeds >> bit & 1U) != 0) {
+        if (after_end == offset) {
+          walk.line_start = offset + 1;  // The LF of a CR LF.
+          walk.line_feed_pending = false;
+        } else {
+          after_data_line_feed = offset + 1;
+        }
+      } else if (after_data_line_feed != offset) {
+        if (lines_read_ + 1 >= walk.stop_before || offset - walk.line_start >= kLineLimit - 1) {
+          return false;
+        }
+        ++lines_read_;
+        walk.line_start = offset + 1;
+        walk.line_feed_pending = true;
+        after_end = offset + 1;
+      } else {
+        after_data_carriage_return = offset + 1;
+      }
+    }
+    if (masks.ctrl_zs != 0 || block + kBlock - walk.line_start >= kLineLimit - 1) {
+      return false;
+    }
+  }
+  walk.carry = {after_data_line_feed == end, after_data_carriage_return == end};
+  return true;
 }
 
 void LineReader::move_to(std::uint64_t offset) {
@@ -225,7 +316,7 @@ bool LineReader::checkpoint_stands(const Checkpoint& checkpoint) {
   move_to(checkpoint.offset - checkpoint.tail_size);
   while (length_ < checkpoint.tail_size) {
     const platform::Transferred got =
-        file_system_.read(handle_, buffer_.data() + length_, buffer_.size() - length_);
+        file_system_.read(handle_, buffer_.get() + length_, buffer_size_ - length_);
     if (got.fault != platform::Fault::kNone) {
       raise_fault(Operation::kRead, got.fault);
     }
@@ -234,7 +325,7 @@ bool LineReader::checkpoint_stands(const Checkpoint& checkpoint) {
     }
     length_ += got.count;
   }
-  if (tail_hash(buffer_.data(), checkpoint.tail_size) != checkpoint.tail_hash) {
+  if (tail_hash(buffer_.get(), checkpoint.tail_size) != checkpoint.tail_hash) {
     return false;
   }
   position_ = checkpoint.tail_size;

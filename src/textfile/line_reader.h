@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
+#include "platform/byte_scan.h"
 #include "platform/file_system.h"
 #include "textfile/line_index.h"
 
@@ -26,7 +30,12 @@ class LineReader {
 
   // `index`, when given, collects line starts while reading and serves
   // skip_lines(); it must describe this very file as it is now.
-  LineReader(platform::FileSystem& file_system, int handle, LineIndex* index);
+  // `size_hint`, when given, is the file's size as it was opened: a smaller
+  // file gets a buffer of its size (and a little), which makes the start of
+  // a run on a small file cheaper. The file may still grow; it is then read
+  // in pieces of that size.
+  LineReader(platform::FileSystem& file_system, int handle, LineIndex* index,
+             std::uint64_t size_hint = kBlockSize);
 
   // True once no byte is left. Never consumes data.
   // Raises the read faults.
@@ -41,18 +50,44 @@ class LineReader {
   void skip_lines(std::uint64_t count);
 
  private:
+  static constexpr std::size_t kBlock = 64;
+  static constexpr std::size_t kBatchBlocks = 64;
+
+  // Where count_whole_lines() stands.
+  struct Walk {
+    std::uint64_t stop_before = 0;  // The line count the index wants noted next.
+    std::size_t line_start = 0;
+    bool line_feed_pending = false;  // line_start is right after a line-ending CR.
+    // What the last byte of an exactly walked batch is: data, not a line end.
+    struct {
+      bool after_data_line_feed = false;
+      bool after_data_carriage_return = false;
+    } carry;
+  };
+
   template <typename Sink>
   void scan_line(Sink& sink);
   bool at_end();
   void line_done();
   std::uint64_t count_whole_lines();
+  bool count_exactly(std::size_t at, std::size_t end, Walk& walk);
   void move_to(std::uint64_t offset);
   bool checkpoint_stands(const Checkpoint& checkpoint);
 
   platform::FileSystem& file_system_;
   const int handle_;
   LineIndex* const index_;
-  std::vector<std::uint8_t> buffer_;
+  // The buffer starts on a page: the host copies into a buffer that is not
+  // aligned to its cache lines at a fraction of the speed (a third, on some
+  // processors). It is never zero-filled.
+  static constexpr std::align_val_t kBufferAlignment{4096};
+  struct FreeBuffer {
+    void operator()(std::uint8_t* buffer) const;
+  };
+  const std::size_t buffer_size_;
+  // Kept from batch to batch, so that no walk zeroes it.
+  std::array<platform::LineByteMasks, kBatchBlocks> batch_masks_;
+  std::unique_ptr<std::uint8_t[], FreeBuffer> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::uint64_t buffer_offset_ = 0;  // Of buffer_[0] in the file.

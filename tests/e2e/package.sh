@@ -22,7 +22,10 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1 \
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
-dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "$case: no computed dependencies"
+# A dynamically linked program depends on the C library; a static one on nothing.
+if readelf -d "$ADAGIOUS" 2>/dev/null | grep -q NEEDED; then
+  dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "$case: no computed dependencies"
+fi
 
 case="the installed program runs on the installed samples"
 dpkg -x "$deb" "$WORK/root"

@@ -26,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) {
     return 0;
   }
-  // The first two bytes choose the read size and the line to skip to.
+  // The first two bytes choose the read size, the line to skip to and (by
+  // the parity of the second) a buffer the size of the file or a whole block.
   const std::size_t read_size = 1 + data[0] * 37U;
+  const std::uint64_t size_hint =
+      data[1] % 2 == 0 ? size - 2 : adagious::textfile::LineReader::kBlockSize;
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const adagious::testkit::ReferenceLines expected = adagious::testkit::reference_lines(bytes);
 
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   adagious::textfile::LineReader counter(file_system, file_system.open_read("/work/f").handle,
-                                         &index);
+                                         &index, size_hint);
   try {
     check(counter.count_lines() == expected.lines.size() && expected.error == 0);
   } catch (const adagious::error::RunError& failure) {

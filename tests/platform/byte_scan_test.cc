@@ -1,6 +1,7 @@
 #include "platform/byte_scan.h"
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,8 +32,23 @@ TEST(ByteScan, VectorAndPortablePathsAgree) {
     for (int i = 0; i < 4; ++i) {
       ASSERT_EQ(fast[i].carriage_returns, plain[i].carriage_returns);
       ASSERT_EQ(fast[i].line_feeds, plain[i].line_feeds);
-      ASSERT_EQ(fast[i].others, plain[i].others);
+      ASSERT_EQ(fast[i].ctrl_zs, plain[i].ctrl_zs);
     }
+    // Summaries agree, over runs of every length, with and without a byte
+    // in front.
+    const std::size_t count = 1 + random() % 3;
+    const bool has_before = random() % 2 == 0;
+    const std::uint8_t* start = bytes.data() + (has_before ? 1 : 0);
+    const BlockSummary a = summarize_blocks(start, count, has_before);
+    const BlockSummary b = summarize_blocks_portable(start, count, has_before);
+    ASSERT_EQ(a.line_ends, b.line_ends);
+    ASSERT_EQ(a.regular, b.regular);
+    const std::uint8_t* stop = start + 64 * count;
+    const std::uint8_t* last = nullptr;
+    for (const std::uint8_t* at = start; at != stop; ++at) {
+      last = *at == '\r' ? at : last;
+    }
+    ASSERT_EQ(find_last_carriage_return(start, stop), last);
     const std::size_t begin = random() % 64;
     const std::size_t end = begin + random() % (bytes.size() - begin);
     EXPECT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end),
@@ -51,7 +67,61 @@ TEST(ByteScan, MasksMarkEachByte) {
   classify_blocks(block.data(), 1, &masks);
   EXPECT_EQ(masks.carriage_returns, (std::uint64_t{1} << 63) | 1);
   EXPECT_EQ(masks.line_feeds, 2U);
-  EXPECT_EQ(masks.others, (std::uint64_t{1} << 31) | (std::uint64_t{1} << 32));
+  EXPECT_EQ(masks.ctrl_zs, std::uint64_t{1} << 32);  // NUL needs no mask.
+}
+
+TEST(ByteScan, SummaryTellsWhereEveryCrEndsALine) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // A byte in front, then a block padded with 'x' to 64.
+    bool regular;
+    std::uint64_t line_ends;
+  };
+  const Case cases[] = {
+      {"CR LF lines", "xab\r\ncd\r\n", true, 2},
+      {"bare CRs and empty lines", "x\r\r\n\r\n", true, 3},
+      {"NUL and a bare LF", std::string("xa\0b\nc\r\n", 9), true, 1},
+      {"LF CR inside", "xa\n\rb\r\n", false, 2},
+      {"NUL between LF and CR", std::string("xa\n\0\rb", 7), true, 1},
+      {"data LF first, then a CR", "x\n\rab", false, 1},
+      {"LF first after a line end", "\r\n\rab", true, 1},
+      {"Ctrl-Z", "xab\x1A\r\n", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    bytes.resize(66, 'x');  // The byte in front, the block, the byte after.
+    const auto* block = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1;
+    for (const BlockSummary& summary :
+         {summarize_blocks(block, 1, true), summarize_blocks_portable(block, 1, true)}) {
+      EXPECT_EQ(summary.regular, c.regular);
+      EXPECT_EQ(summary.line_ends, c.line_ends);
+    }
+  }
+  // The byte after the block: a data LF last, a CR after it.
+  std::string edge(64, 'x');
+  edge[63] = '\n';
+  edge += '\r';
+  const auto* block = reinterpret_cast<const std::uint8_t*>(edge.data());
+  EXPECT_FALSE(summarize_blocks(block, 1, false).regular);
+  EXPECT_FALSE(summarize_blocks_portable(block, 1, false).regular);
+}
+
+TEST(ByteScan, FindsTheLastAndTheNthCarriageReturn) {
+  std::string bytes(200, 'x');
+  for (const std::size_t at : {0UL, 63UL, 64UL, 130UL, 199UL}) {
+    bytes[at] = '\r';
+  }
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  EXPECT_EQ(find_last_carriage_return(begin, end), begin + 199);
+  EXPECT_EQ(find_last_carriage_return(begin, begin + 130), begin + 64);
+  EXPECT_EQ(find_last_carriage_return(begin + 1, begin + 63), nullptr);
+  const std::size_t nth[] = {0, 63, 64, 130, 199};
+  for (std::uint64_t n = 1; n <= 5; ++n) {
+    EXPECT_EQ(find_nth_carriage_return(begin, end, n), begin + nth[n - 1]) << n;
+  }
+  EXPECT_EQ(find_nth_carriage_return(begin, end, 6), nullptr);
 }
 
 }  // namespace

@@ -25,15 +25,16 @@ std::size_t stream_count() {
 }
 
 // A stream built from pieces that stress the line rules: text runs, every
-// kind of line end, NUL and Ctrl-Z, and lines near the 32,767-byte limit,
-// placed so that special bytes fall at every offset around block edges.
+// kind of line end, NUL and Ctrl-Z, dense runs of them, and lines near the
+// 32,767-byte limit (some taking NULs and bare LFs), placed so that special
+// bytes fall at every offset around block edges.
 std::string make_stream(std::mt19937_64& random) {
   std::string out;
   const int pieces = static_cast<int>(random() % 40);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const bool long_lines = pick(16) == 0;
   for (int i = 0; i < pieces; ++i) {
-    switch (pick(14)) {
+    switch (pick(16)) {
       case 0:
       case 1:
       case 2:
@@ -79,6 +80,27 @@ std::string make_stream(std::mt19937_64& random) {
         }
         break;
       }
+      case 13: {
+        // A dense run of the bytes the rules turn on: CR, LF, NUL, now and
+        // then a Ctrl-Z, over many blocks.
+        constexpr char kDense[] = {'\r', '\n', '\0', 'd', '\r', '\n', '\0', ' '};
+        const int length = pick(3000);
+        for (int j = 0; j < length; ++j) {
+          out += pick(400) == 0 ? '\x1A' : kDense[pick(8)];
+        }
+        break;
+      }
+      case 14:
+        if (long_lines) {
+          // A line at the limit that takes NULs and bare LFs on the way.
+          const std::size_t length = std::size_t{32760} + static_cast<std::size_t>(pick(10));
+          for (std::size_t j = 0; j < length; ++j) {
+            const int kind = pick(8);
+            out += kind == 0 ? '\0' : kind == 1 ? '\n' : 'N';
+          }
+          out += "\r\n";
+        }
+        break;
       default:
         out += static_cast<char>(random());
         break;
@@ -92,9 +114,9 @@ struct Outcome {
   int error = 0;
 };
 
-Outcome read_all(MemoryFileSystem& file_system, const std::string& path) {
+Outcome read_all(MemoryFileSystem& file_system, const std::string& path, std::uint64_t size_hint) {
   Outcome outcome;
-  LineReader reader(file_system, file_system.open_read(path).handle, nullptr);
+  LineReader reader(file_system, file_system.open_read(path).handle, nullptr, size_hint);
   try {
     while (!reader.end_of_file()) {
       std::string line;
@@ -122,12 +144,14 @@ TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
     }
     file_system.add_file("/work/f", data);
 
-    const Outcome read = read_all(file_system, "/work/f");
+    // A buffer the size of the file (as for a small one), or the whole block.
+    const std::uint64_t size_hint = n % 2 == 0 ? data.size() : LineReader::kBlockSize;
+    const Outcome read = read_all(file_system, "/work/f", size_hint);
     ASSERT_EQ(read.lines, expected.lines);
     ASSERT_EQ(read.error, expected.error);
 
     LineIndex index;
-    LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
+    LineReader counter(file_system, file_system.open_read("/work/f").handle, &index, size_hint);
     try {
       const std::uint64_t count = counter.count_lines();
       ASSERT_EQ(expected.error, 0);
