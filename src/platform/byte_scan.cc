@@ -68,10 +68,9 @@ BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t cou
     const std::uint8_t byte = data[i];
     if (byte == '\r') {
       ++summary.line_ends;
-    } else if (byte == 0x1A) {
-      summary.regular = false;
-    } else if (byte == '\n' && data[i + 1] == '\r' &&
-               !((i > 0 || has_before) && data[static_cast<std::ptrdiff_t>(i) - 1] == '\r')) {
+    } else if (byte == 0x1A ||
+               (byte == '\n' && data[i + 1] == '\r' &&
+                !((i > 0 || has_before) && data[static_cast<std::ptrdiff_t>(i) - 1] == '\r'))) {
       summary.regular = false;
     }
   }

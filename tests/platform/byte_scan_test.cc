@@ -80,9 +80,9 @@ TEST(ByteScan, SummaryTellsWhereEveryCrEndsALine) {
   const Case cases[] = {
       {"CR LF lines", "xab\r\ncd\r\n", true, 2},
       {"bare CRs and empty lines", "x\r\r\n\r\n", true, 3},
-      {"NUL and a bare LF", std::string("xa\0b\nc\r\n", 9), true, 1},
+      {"NUL and a bare LF", std::string("xa\0b\nc\r\n", 8), true, 1},
       {"LF CR inside", "xa\n\rb\r\n", false, 2},
-      {"NUL between LF and CR", std::string("xa\n\0\rb", 7), true, 1},
+      {"NUL between LF and CR", std::string("xa\n\0\rb", 6), true, 1},
       {"data LF first, then a CR", "x\n\rab", false, 1},
       {"LF first after a line end", "\r\n\rab", true, 1},
       {"Ctrl-Z", "xab\x1A\r\n", false, 1},
