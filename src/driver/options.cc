@@ -23,18 +23,31 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   const auto any = [&](auto test) { return std::any_of(arguments.begin(), arguments.end(), test); };
   const auto is_help = [](const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; };
   const auto is_version = [](const std::string& a) { return a == "--version"; };
+  const auto is_known = [&](const std::string& a) {
+    return is_help(a) || is_version(a) || a == "--preview";
+  };
   const auto is_unknown = [&](const std::string& a) {
-    return !a.empty() && a[0] == '-' && !is_help(a) && !is_version(a);
+    return !a.empty() && a[0] == '-' && !is_known(a);
   };
   const auto unknown = std::find_if(arguments.begin(), arguments.end(), is_unknown);
   if (unknown != arguments.end()) {
-    return {Request::kUsageError, *unknown};
+    return {Request::kUsageError, "unknown option " + *unknown};
   }
   if (any(is_help)) {
     return {Request::kHelp, {}};
   }
   if (any(is_version)) {
     return {Request::kVersion, {}};
+  }
+  if (std::find(arguments.begin(), arguments.end(), "--preview") != arguments.end()) {
+    if (arguments.front() != "--preview" || arguments.size() > 2) {
+      return {Request::kUsageError, "--preview takes one file at most, after it"};
+    }
+    CommandLine line{Request::kPreview, {}};
+    if (arguments.size() == 2) {
+      line.file = arguments[1];
+    }
+    return line;
   }
   CommandLine line;
   for (const std::string& argument : arguments) {
@@ -48,6 +61,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
   return "Usage: adagious [/DOC | /DIZ]\n"
+         "       adagious --preview [FILE]\n"
          "       adagious --help | --version\n";
 }
 
@@ -62,6 +76,8 @@ std::string help_text() {
          "\n"
          "  /DOC, /DIZ       write ADAGIOUS.DOC and FILE_ID.DIZ into the current\n"
          "                   directory instead of the bulletin\n"
+         "  --preview [FILE] show a display file as a caller sees it (the bulletin\n"
+         "                   of ADAGIOUS.CFG unless FILE is given); writes no file\n"
          "  -h, --help, /?   show this text\n"
          "  --version        show the version\n"
          "\n"

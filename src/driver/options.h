@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,16 @@ enum class Request {
   kRun,         // The documentation run or the daily job.
   kHelp,        // --help, -h or /?
   kVersion,     // --version
+  kPreview,     // --preview [FILE]
   kUsageError,  // An argument that begins with '-' and is no option.
 };
 
 struct CommandLine {
   Request request = Request::kRun;
-  // kRun: the arguments joined with single blanks; kUsageError: the
-  // argument that is no option.
+  // kRun: the arguments joined with single blanks; kUsageError: what is
+  // wrong with the arguments.
   std::string text;
+  std::optional<std::string> file = {};  // kPreview: the file named after it.
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

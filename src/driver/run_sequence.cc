@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "error/error.h"
 #include "errortrap/trap.h"
+#include "preview/preview.h"
 #include "quote/generator.h"
 #include "quote/quote_pick.h"
 #include "textfile/ascii.h"
@@ -162,11 +163,28 @@ int run(platform::Host& host, std::string_view command_line) {
   return trap.end_run(region);
 }
 
+int run_preview(platform::Host& host, const std::optional<std::string>& file) {
+  console::Console console(host.terminal);
+  textfile::Channels files(host.file_system);
+  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
+  try {
+    preview::preview_run(host, files, file);
+  } catch (const error::RunError& failure) {
+    return trap.tell(&failure);
+  } catch (const std::bad_alloc&) {
+    const error::RunError failure{error::ErrorNumber::kOutOfMemory, {}};
+    return trap.tell(&failure);
+  }
+  return trap.tell(nullptr);
+}
+
 int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = parse_command_line(arguments);
   switch (line.request) {
     case Request::kRun:
       return run(host, line.text);
+    case Request::kPreview:
+      return run_preview(host, line.file);
     case Request::kHelp:
       host.terminal.write(help_text());
       break;
@@ -174,7 +192,7 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
       host.terminal.write(version_text());
       break;
     case Request::kUsageError: {
-      host.terminal.report("adagious: unknown option " + line.text);
+      host.terminal.report("adagious: " + line.text);
       std::string usage = usage_text();
       usage.pop_back();
       for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {

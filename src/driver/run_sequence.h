@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ bool selects_documentation(std::string_view command_line);
 // after the program name. Returns the exit status: 0 for a completed run,
 // else the error number.
 int run(platform::Host& host, std::string_view command_line);
+
+// The preview of a display file (see preview.h), ending with a line on
+// standard error for a failure. Returns the exit status.
+int run_preview(platform::Host& host, const std::optional<std::string>& file);
 
 // The program as main() starts it, with the arguments after the program
 // name: the help, version and usage texts for the options, run() for

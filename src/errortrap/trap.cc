@@ -81,25 +81,49 @@ int ErrorTrap::finish(int status, std::int32_t region) {
     status = static_cast<int>(failure.number);
   }
   console_.end();
-  report_on_standard_error();
+  report_on_standard_error(terminal_.output_is_console());
   break_switch_.restore();
   return status;
 }
 
-void ErrorTrap::note_failure(const RunError& failure, std::int32_t region) {
+void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t> region) {
   // "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
   std::string line(kProgramName);
   line += ": error " + std::to_string(static_cast<int>(failure.number)) + " (";
   line += error_message(failure.number);
-  line += ") at " + std::to_string(region);
+  line += ")";
+  if (region) {
+    line += " at " + std::to_string(*region);
+  }
   if (!failure.file.empty()) {
     line += ": " + printable_name(failure.file);
   }
   failure_lines_.push_back(std::move(line));
 }
 
-void ErrorTrap::report_on_standard_error() {
-  if (!terminal_.output_is_console()) {
+int ErrorTrap::tell(const RunError* failure) {
+  int status = 0;
+  if (failure != nullptr) {
+    note_failure(*failure, std::nullopt);
+    status = static_cast<int>(failure->number);
+  }
+  // Every file is closed; a channel whose close fails is freed all the same.
+  for (bool closed = false; !closed;) {
+    try {
+      files_.close_all();
+      closed = true;
+    } catch (const RunError& closing) {
+      note_failure(closing, std::nullopt);
+      status = static_cast<int>(closing.number);
+    }
+  }
+  terminal_.flush();
+  report_on_standard_error(false);
+  return status;
+}
+
+void ErrorTrap::report_on_standard_error(bool screen_shows_failures) {
+  if (!screen_shows_failures) {
     for (const std::string& line : failure_lines_) {
       terminal_.report(line);
     }

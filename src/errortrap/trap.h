@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,17 @@ class ErrorTrap {
   // cursor, restores the break keys. Returns the exit status, 0 unless the
   // closing fails and writes the fatal report.
   int end_run(std::int32_t region);
+  // The end of a run that shows no screen (the preview, the check): closes
+  // what is still open and tells the failure, if any, on standard error
+  // whatever standard output is. Returns the exit status: the error number,
+  // or 0.
+  int tell(const error::RunError* failure);
 
  private:
   int finish(int status, std::int32_t region);
   void fatal_report(const error::RunError& failure, std::int32_t region);
-  void note_failure(const error::RunError& failure, std::int32_t region);
-  void report_on_standard_error();
+  void note_failure(const error::RunError& failure, std::optional<std::int32_t> region);
+  void report_on_standard_error(bool screen_shows_failures);
 
   console::Console& console_;
   textfile::Channels& files_;

@@ -403,5 +403,45 @@ TEST(RunProgram, OtherArgumentsAreJoinedIntoTheCommandLine) {
   EXPECT_TRUE(documentation.file_system.exists("/work/ADAGIOUS.DOC"));
 }
 
+TEST(RunProgram, PreviewTellsItsFailureOnStandardErrorAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool console;
+    int status;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"no configuration",
+       {"--preview"},
+       false,
+       53,
+       "adagious: error 53 (File not found): ADAGIOUS.CFG\n"},
+      {"no configuration, on the console",
+       {"--preview"},
+       true,
+       53,
+       "adagious: error 53 (File not found): ADAGIOUS.CFG\n"},
+      {"a missing file",
+       {"--preview", "NONE.BBS"},
+       false,
+       53,
+       "adagious: error 53 (File not found): NONE.BBS\n"},
+      {"two files",
+       {"--preview", "A.BBS", "B.BBS"},
+       false,
+       2,
+       "adagious: --preview takes one file at most, after it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake(c.console);
+    EXPECT_EQ(run_program(fake.host, c.arguments), c.status);
+    EXPECT_TRUE(fake.terminal.errors.starts_with(c.errors)) << fake.terminal.errors;
+    EXPECT_EQ(fake.file_system.paths(), (std::vector<std::string>{"/", "/work"}));
+    EXPECT_EQ(fake.file_system.open_handles(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace adagious::driver

@@ -10,12 +10,22 @@ trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 # in_terminal ARGS...: runs the program in a fresh 80x25 pane at noon and
 # waits for it to end; the pane then shows "rc=N" where the cursor was left.
 in_terminal() {
+  in_pane "TZ=UTC faketime -f '2026-12-22 12:00:00' '$ADAGIOUS' $*" '^rc='
+}
+
+# in_pane COMMAND PATTERN: runs COMMAND in a fresh 80x25 pane, then "rc=N",
+# and captures the screen once a line matches PATTERN (or after 10 s).
+in_pane() {
   tmux_ kill-server 2>/dev/null || true
   while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
-    "TZ=UTC faketime -f '2026-12-22 12:00:00' '$ADAGIOUS' $*; echo rc=\$?; sleep 600"
+  tmux_ new-session -d -x 80 -y 25 -c "$PWD" "$1; echo rc=\$?; sleep 600"
+  wait_for_screen "$2"
+}
+
+# wait_for_screen PATTERN: captures the pane once a line matches PATTERN.
+wait_for_screen() {
   for _ in $(seq 1 100); do
-    tmux_ capture-pane -p | grep -q '^rc=' && break
+    tmux_ capture-pane -p | grep -q "$1" && break
     sleep 0.1
   done
   tmux_ capture-pane -p >screen.txt
@@ -76,6 +86,33 @@ expect_row 7 "■ #3 - Quote ► a←[H←[2Jb←]2;titlec♫☼d ■"  # 7 is t
 expect_row 14 "rc=0"
 [ "$(tmux_ display -p '#{pane_title}')" != title ] || fail "$case: the quote set the title"
 grep -q $'\e\\[H\e\\[2J' daily.bbs || fail "$case: the bulletin lost the quote's bytes"
+
+case="--preview of the bulletin the daily job just wrote"
+fresh_dir
+cfg "@X0B Header" "" "" "daily.bbs"
+quotes 10
+run_at 12:00:00
+in_pane "'$ADAGIOUS' --preview" 'press a key'
+expect_row 7 " Header"
+expect_row 11 " 'quote 6'"
+# The quote white (97), its apostrophes cyan (36), the signature's squares
+# light magenta (95), the rule brown (33).
+grep -q $'\e\\[36m\'\e\\[97mquote 6\e\\[36m\'' colours.txt || fail "$case: quote colours"
+grep -q $'\e\\[95m\u25a0 ' colours.txt || fail "$case: signature squares not light magenta"
+grep -q $'\e\\[33m\u2500\u2500' colours.txt || fail "$case: rule not brown"
+# The wait drops keys typed in its first quarter second.
+sleep 0.5
+tmux_ send-keys Enter
+wait_for_screen 'rc='
+grep -q 'rc=0' screen.txt || fail "$case: $(grep rc= screen.txt)"
+set +e
+"$ADAGIOUS" --preview >preview.txt 2>preview.err </dev/null
+status=$?
+set -e
+expect_status 0
+grep -q $'\e' preview.txt && fail "$case: escape sequences in the plain text"
+[ "$(sed -n 11p preview.txt)" = " 'quote 6'" ] || fail "$case: plain row 11 is '$(sed -n 11p preview.txt)'"
+[ "$(sed -n 15p preview.txt)" = "-- press a key --" ] || fail "$case: no pause prompt"
 
 # The run in a pane with a FIFO as its quote file, so it blocks opening it,
 # mid-run, until fed; $pid is the program's process. It runs as the
