@@ -59,8 +59,8 @@ void render_line(console::Console& console, std::string_view line,
   for (std::size_t at = 0; at < line.size();) {
     const std::string_view rest = line.substr(at);
     std::size_t taken = 0;
-    if (rest.size() >= 4 && rest[0] == '@' && rest[1] == 'X' &&
-        hex_digit(rest[2]) >= 0 && hex_digit(rest[3]) >= 0) {
+    if (rest.size() >= 4 && rest[0] == '@' && rest[1] == 'X' && hex_digit(rest[2]) >= 0 &&
+        hex_digit(rest[3]) >= 0) {
       show_text_up_to(at);
       const int background = hex_digit(rest[2]);
       const int foreground = hex_digit(rest[3]);

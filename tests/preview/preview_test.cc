@@ -43,7 +43,11 @@ TEST(Preview, RendersLinesAsACallerSeesThem) {
       {"a malformed @X is text", {"@XZ1 @X1 @X"}, "@XZ1 @X1 @X", "", 0x07, 0},
       {"a lone @ is text", {"mail@bbs"}, "mail@bbs", "", 0x07, 0},
       {"a line of 85 runs on", {std::string(85, 'a')}, std::string(80, 'a'), "aaaaa", 0x07, 0},
-      {"code page 437 boxes and blocks", {"\xC9\xCD\xBB\xDB\xB0"}, "\xC9\xCD\xBB\xDB\xB0", "", 0x07,
+      {"code page 437 boxes and blocks",
+       {"\xC9\xCD\xBB\xDB\xB0"},
+       "\xC9\xCD\xBB\xDB\xB0",
+       "",
+       0x07,
        0},
       {"two lines", {"one", "two"}, "one", "two", 0x07, 0},
   };
