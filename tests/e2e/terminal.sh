@@ -171,10 +171,17 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 [ "$(cut -d' ' -f3 "/proc/$pid/stat")" = T ] || fail "$case: the run did not stop"
+for _ in $(seq 1 50); do
+  cursor_shown && echo_on && break
+  sleep 0.1
+done
 cursor_shown || fail "$case: cursor hidden while stopped"
 echo_on || fail "$case: echo off while stopped"
 kill -CONT "$pid"
-sleep 0.2
+for _ in $(seq 1 50); do
+  cursor_shown || echo_on || break
+  sleep 0.1
+done
 cursor_shown && fail "$case: cursor shown after SIGCONT"
 echo_on && fail "$case: echo on after SIGCONT"
 # One pass to count, one to read the quote; each waits for the run to open
