@@ -24,7 +24,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   const auto is_help = [](const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; };
   const auto is_version = [](const std::string& a) { return a == "--version"; };
   const auto is_known = [&](const std::string& a) {
-    return is_help(a) || is_version(a) || a == "--preview";
+    return is_help(a) || is_version(a) || a == "--preview" || a == "--check";
   };
   const auto is_unknown = [&](const std::string& a) {
     return !a.empty() && a[0] == '-' && !is_known(a);
@@ -38,6 +38,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
   if (any(is_version)) {
     return {Request::kVersion, {}};
+  }
+  if (std::find(arguments.begin(), arguments.end(), "--check") != arguments.end()) {
+    if (arguments.size() != 1) {
+      return {Request::kUsageError, "--check takes no other argument"};
+    }
+    return {Request::kCheck, {}};
   }
   if (std::find(arguments.begin(), arguments.end(), "--preview") != arguments.end()) {
     if (arguments.front() != "--preview" || arguments.size() > 2) {
@@ -61,7 +67,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
 std::string usage_text() {
   return "Usage: adagious [/DOC | /DIZ]\n"
-         "       adagious --preview [FILE]\n"
+         "       adagious --preview [FILE] | --check\n"
          "       adagious --help | --version\n";
 }
 
@@ -78,6 +84,10 @@ std::string help_text() {
          "                   directory instead of the bulletin\n"
          "  --preview [FILE] show a display file as a caller sees it (the bulletin\n"
          "                   of ADAGIOUS.CFG unless FILE is given); writes no file\n"
+         "  --check          check ADAGIOUS.CFG, ADAGIOUS.DAT and the bulletin path\n"
+         "                   for what a caller or a run would trip on; writes no\n"
+         "                   file; exit 0 nothing found, 1 warnings, else the error\n"
+         "                   number a run would fail with\n"
          "  -h, --help, /?   show this text\n"
          "  --version        show the version\n"
          "\n"

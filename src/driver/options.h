@@ -15,6 +15,7 @@ enum class Request {
   kHelp,        // --help, -h or /?
   kVersion,     // --version
   kPreview,     // --preview [FILE]
+  kCheck,       // --check
   kUsageError,  // An argument that begins with '-' and is no option.
 };
 

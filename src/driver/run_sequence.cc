@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "bulletin/bulletin.h"
+#include "check/check.h"
 #include "config/configuration.h"
 #include "console/console.h"
 #include "docs/documentation.h"
@@ -163,19 +164,41 @@ int run(platform::Host& host, std::string_view command_line) {
   return trap.end_run(region);
 }
 
-int run_preview(platform::Host& host, const std::optional<std::string>& file) {
+namespace {
+
+// A run that shows no screen: the body's failure, or a failure while the
+// files are closed, is told on standard error by the trap. Returns the
+// body's status unless a failure gives one.
+template <typename Body>
+int run_without_screen(platform::Host& host, Body body) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
   errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
+  int status = 0;
   try {
-    preview::preview_run(host, files, file);
+    status = body(files);
   } catch (const error::RunError& failure) {
     return trap.tell(&failure);
   } catch (const std::bad_alloc&) {
     const error::RunError failure{error::ErrorNumber::kOutOfMemory, {}};
     return trap.tell(&failure);
   }
-  return trap.tell(nullptr);
+  const int closing = trap.tell(nullptr);
+  return closing != 0 ? closing : status;
+}
+
+}  // namespace
+
+int run_preview(platform::Host& host, const std::optional<std::string>& file) {
+  return run_without_screen(host, [&](textfile::Channels& files) {
+    preview::preview_run(host, files, file);
+    return 0;
+  });
+}
+
+int run_check(platform::Host& host) {
+  return run_without_screen(
+      host, [&](textfile::Channels& files) { return check::check_run(host, files); });
 }
 
 int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
@@ -185,6 +208,8 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
       return run(host, line.text);
     case Request::kPreview:
       return run_preview(host, line.file);
+    case Request::kCheck:
+      return run_check(host);
     case Request::kHelp:
       host.terminal.write(help_text());
       break;

@@ -32,6 +32,8 @@ int run(platform::Host& host, std::string_view command_line);
 // The preview of a display file (see preview.h), ending with a line on
 // standard error for a failure. Returns the exit status.
 int run_preview(platform::Host& host, const std::optional<std::string>& file);
+// The check of the daily job's files (see check.h), likewise.
+int run_check(platform::Host& host);
 
 // The program as main() starts it, with the arguments after the program
 // name: the help, version and usage texts for the options, run() for

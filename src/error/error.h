@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace adagious::error {
 
@@ -37,6 +38,9 @@ struct RunError {
   // text-file layer fills it in on the way out.
   std::string file;
 };
+
+// The name of an error number in the message table, or "Unprintable error".
+std::string_view error_message(ErrorNumber number);
 
 // Abandons the failing operation and everything it started; control unwinds
 // to the one trap in the driver. Never returns.

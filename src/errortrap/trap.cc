@@ -90,7 +90,7 @@ void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t
   // "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
   std::string line(kProgramName);
   line += ": error " + std::to_string(static_cast<int>(failure.number)) + " (";
-  line += error_message(failure.number);
+  line += error::error_message(failure.number);
   line += ")";
   if (region) {
     line += " at " + std::to_string(*region);
@@ -145,7 +145,7 @@ void ErrorTrap::fatal_report(const RunError& failure, std::int32_t region) {
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(region) & 0xFFFFU,
                 static_cast<unsigned>(number));
   std::string report = "\r\n";
-  report += error_message(number);
+  report += error::error_message(number);
   report += " in line " + std::to_string(region) + " of module ";
   report += kModuleName;
   report += " at address ";

@@ -10,7 +10,4 @@ namespace adagious::errortrap {
 // The twelve rows printed under the error line.
 extern const std::array<std::string_view, 12> kHelpScreen;
 
-// The name of an error number in the message table, or "Unprintable error".
-std::string_view error_message(error::ErrorNumber number);
-
 }  // namespace adagious::errortrap

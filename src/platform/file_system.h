@@ -69,6 +69,10 @@ class FileSystem {
   // inode 0 when there is none.
   virtual FileId identify_path(const std::string& path) = 0;
 
+  // Whether the user running the program may write the file the path names,
+  // or create it in its directory when there is none.
+  virtual bool writable(const std::string& path) = 0;
+
   // Opens an existing file for reading only.
   virtual Opened open_read(const std::string& path) = 0;
   // Opens an existing file for writing only; its contents stay until

@@ -206,6 +206,18 @@ FileId PosixFileSystem::identify_path(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? file_id(info) : FileId{};
 }
 
+bool PosixFileSystem::writable(const std::string& path) {
+  if (::access(path.c_str(), W_OK) == 0) {
+    return true;
+  }
+  if (errno != ENOENT) {
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 FileId PosixFileSystem::identify(int handle) {
   struct stat info {};
   return ::fstat(handle, &info) == 0 ? file_id(info) : FileId{};

@@ -10,6 +10,7 @@ class PosixFileSystem final : public FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
   FileId identify_path(const std::string& path) override;
+  bool writable(const std::string& path) override;
   Opened open_read(const std::string& path) override;
   Opened open_write(const std::string& path, LastLink last_link) override;
   Opened create(const std::string& path) override;

@@ -191,8 +191,13 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
 }
 
 std::string Channels::read_line(int channel) {
-  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
   std::string line;
+  read_line(channel, line);
+  return line;
+}
+
+std::size_t Channels::read_line(int channel, std::string& line) {
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
   on_file(open.name, [&] {
     try {
       open.reader->read_line(line);
@@ -205,7 +210,11 @@ std::string Channels::read_line(int channel) {
           files_with_line_feeds_.end()) {
     files_with_line_feeds_.push_back(open.name);
   }
-  return line;
+  return open.reader->dropped_nuls();
+}
+
+bool Channels::ended_by_ctrl_z(int channel) {
+  return entry(channel, Mode::kReading, ErrorNumber::kBadFileMode).reader->ended_by_ctrl_z();
 }
 
 bool Channels::end_of_file(int channel) {

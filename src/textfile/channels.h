@@ -63,6 +63,11 @@ class Channels {
   // the end, or a writing channel), kIllegalFunctionCall (5, a line of 32,767
   // bytes or more) and the read faults.
   std::string read_line(int channel);
+  // The same into `line`, whose storage is reused; also tells how many NUL
+  // bytes the line dropped.
+  std::size_t read_line(int channel, std::string& line);
+  // Whether the reading channel's file ended at a Ctrl-Z.
+  bool ended_by_ctrl_z(int channel);
   // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a writing
   // channel) and the read faults.
   bool end_of_file(int channel);

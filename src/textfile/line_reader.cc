@@ -77,6 +77,7 @@ bool LineReader::at_end() {
   if (buffer_[position_] == kCtrlZ) {
     // The Ctrl-Z is not taken; nothing after it is ever read.
     more_data_ = false;
+    ended_by_ctrl_z_ = true;
     return true;
   }
   return false;
@@ -134,6 +135,7 @@ void LineReader::scan_line(Sink& sink) {
       after_line_feed = true;
     } else {
       take(1);  // A NUL, dropped.
+      ++dropped_nuls_;
       after_line_feed = false;
     }
   }
@@ -151,6 +153,7 @@ void LineReader::line_done() {
 
 void LineReader::read_line(std::string& line) {
   line.clear();
+  dropped_nuls_ = 0;
   KeepBytes sink{line};
   scan_line(sink);
 }

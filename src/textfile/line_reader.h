@@ -49,6 +49,11 @@ class LineReader {
   // The same as `count` calls of read_line() whose lines are not kept.
   void skip_lines(std::uint64_t count);
 
+  // The NUL bytes the last read_line() dropped, and whether the end of the
+  // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
+  std::size_t dropped_nuls() const { return dropped_nuls_; }
+  bool ended_by_ctrl_z() const { return ended_by_ctrl_z_; }
+
  private:
   static constexpr std::size_t kBlock = 64;
   static constexpr std::size_t kBatchBlocks = 64;
@@ -93,6 +98,8 @@ class LineReader {
   std::uint64_t buffer_offset_ = 0;  // Of buffer_[0] in the file.
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
+  bool ended_by_ctrl_z_ = false;
+  std::size_t dropped_nuls_ = 0;
 };
 
 }  // namespace adagious::textfile

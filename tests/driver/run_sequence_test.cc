@@ -403,7 +403,7 @@ TEST(RunProgram, OtherArgumentsAreJoinedIntoTheCommandLine) {
   EXPECT_TRUE(documentation.file_system.exists("/work/ADAGIOUS.DOC"));
 }
 
-TEST(RunProgram, PreviewTellsItsFailureOnStandardErrorAndWritesNothing) {
+TEST(RunProgram, PreviewAndCheckTellTheirFailuresOnStandardErrorAndWriteNothing) {
   struct Case {
     const char* name;
     std::vector<std::string> arguments;

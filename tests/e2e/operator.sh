@@ -82,6 +82,25 @@ for option in -x --frobnicate "/DOC -x"; do
   bulletin_untouched
 done
 
+case="--check on the shipped samples"
+fresh_dir
+cp "$DATA"/../../../examples/ADAGIOUS.* .
+mkdir bulletin
+run_at 12:00:00 --check
+expect_status 0
+[ "$(cat out)" = "12 quotes; nothing found" ] || fail "$case: report '$(cat out)'"
+[ "$(ls | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT bulletin err out " ] ||
+  fail "$case: directory holds $(ls)"
+
+case="--check on an LF-only quote file"
+fresh_dir
+cfg a b c DAILY.BBS
+printf 'one\ntwo\n' >ADAGIOUS.DAT
+run_at 12:00:00 --check
+expect_status 1
+expect_in out "ADAGIOUS.DAT: line 1: warning: holds an LF inside the line"
+expect_in out "ADAGIOUS.DAT: warning: looks saved with LF line ends"
+
 case="quote file saved with LF line ends"
 fresh_dir
 cfg a b c DAILY.BBS

@@ -34,6 +34,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   // fails with short_write_fault: a fault met part-way through a write.
   std::size_t short_write = 0;
   platform::Fault short_write_fault = platform::Fault::kIoError;
+  bool read_only = false;  // What writable() answers.
   int seeks = 0;
   int locks = 0;
 
@@ -42,6 +43,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;
+  bool writable(const std::string&) override { return !read_only; }
   platform::Opened open_read(const std::string& path) override;
   platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
   platform::Opened create(const std::string& path) override;
