@@ -260,6 +260,11 @@ void check_bulletin_path(Report& report, platform::FileSystem& file_system,
       // An input that is not there cannot be overwritten.
     }
   }
+  const platform::Located located = file_system.locate(host_path);
+  if (located.link && located.kind == platform::EntryKind::kMissing) {
+    report.fail(file, "is a link to nothing: a run fails with error 75", 0, 75);
+    return;
+  }
   if (!file_system.writable(host_path)) {
     report.fail(file, "is not writable by this user: a run fails with error 75", 0, 75);
   }

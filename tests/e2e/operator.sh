@@ -101,6 +101,16 @@ expect_status 1
 expect_in out "ADAGIOUS.DAT: line 1: warning: holds an LF inside the line"
 expect_in out "ADAGIOUS.DAT: warning: looks saved with LF line ends"
 
+case="--check on a bulletin that is a link to nothing"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 3
+ln -s nowhere/daily.bbs DAILY.BBS
+run_at 12:00:00 --check
+expect_status 75
+expect_in out "bulletin path DAILY.BBS: error: is a link to nothing: a run fails with error 75"
+[ -L DAILY.BBS ] && [ ! -e DAILY.BBS ] || fail "$case: the link was changed"
+
 case="quote file saved with LF line ends"
 fresh_dir
 cfg a b c DAILY.BBS
