@@ -91,6 +91,32 @@ quotes() {
   for i in $(seq 1 "$1"); do printf 'quote %d\r\n' "$i" >>ADAGIOUS.DAT; done
 }
 
+# wait_for_fifo_open: waits (up to 10 s) until process $pid blocks opening
+# a FIFO for reading.
+wait_for_fifo_open() {
+  for _ in $(seq 1 200); do
+    [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_for_partner ] && break
+    sleep 0.05
+  done
+}
+
+# feed_fifo TEXT: once $pid blocks opening the FIFO ADAGIOUS.DAT, writes
+# TEXT into it, then waits until $pid has read it. (A writer woken along
+# with the run's open can finish before the run leaves that open, and the
+# next feed would join the same pipe.)
+feed_fifo() {
+  local before
+  wait_for_fifo_open
+  before=$(read_so_far)
+  timeout 10 bash -c 'printf %s "$1" >ADAGIOUS.DAT' feed "$1" || fail "$case: the run did not read"
+  for _ in $(seq 1 200); do
+    [ "$(read_so_far)" -ge $((before + ${#1})) ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+}
+read_so_far() { sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null || echo 0; }
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2

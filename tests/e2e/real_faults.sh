@@ -109,24 +109,10 @@ pid=$!
 # feed_pass: waits until the run blocks opening the FIFO, interrupts it
 # there, then writes one pass. (After its end of run the program takes the
 # break key again, so the signal must come while it is still reading.)
-# Each pass waits until the run has read the one before: a writer woken
-# along with the run's open can finish before the run leaves that open, and
-# the next pass would join the same pipe.
-read_so_far() { sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null || echo 0; }
 feed_pass() {
-  for _ in $(seq 1 200); do
-    [ "$(cat /proc/$pid/wchan 2>/dev/null)" = wait_for_partner ] && break
-    sleep 0.05
-  done
+  wait_for_fifo_open
   kill -INT "$pid"
-  local before
-  before=$(read_so_far)
-  timeout 10 bash -c "printf 'one\r\ntwo\r\n' >ADAGIOUS.DAT" || fail "$case: the run did not read"
-  for _ in $(seq 1 200); do
-    [ "$(read_so_far)" -ge $((before + 10)) ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  feed_fifo $'one\r\ntwo\r\n'
 }
 feed_pass
 feed_pass

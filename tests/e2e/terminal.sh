@@ -139,13 +139,6 @@ start_blocked_run() {
 }
 cursor_shown() { [ "$(tmux_ display -p '#{cursor_flag}')" = 1 ]; }
 echo_on() { stty -a -F "$(tmux_ display -p '#{pane_tty}')" | tr ' ' '\n' | grep -qx echo; }
-wait_for_rc() {
-  for _ in $(seq 1 100); do
-    tmux_ capture-pane -p | grep -q 'rc=' && break
-    sleep 0.1
-  done
-  tmux_ capture-pane -p >screen.txt
-}
 
 for signal in TERM HUP QUIT; do
   case="SIG$signal in the middle of a run gives the terminal back"
@@ -154,7 +147,7 @@ for signal in TERM HUP QUIT; do
   start_blocked_run
   cursor_shown && fail "$case: cursor shown during the run"
   kill -s "$signal" "$pid"
-  wait_for_rc
+  wait_for_screen rc=
   grep -q "rc=$((128 + $(kill -l "$signal")))" screen.txt ||
     fail "$case: not ended by the signal: $(grep rc= screen.txt)"
   cursor_shown || fail "$case: cursor still hidden"
@@ -184,24 +177,10 @@ for _ in $(seq 1 50); do
 done
 cursor_shown && fail "$case: cursor shown after SIGCONT"
 echo_on && fail "$case: echo on after SIGCONT"
-# One pass to count, one to read the quote; each waits for the run to open
-# the FIFO anew, and for it to read what was written (a writer woken with the
-# run's open may finish before the run leaves that open).
-read_so_far() { sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null || echo 0; }
-for pass in count read; do
-  for _ in $(seq 1 200); do
-    [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_for_partner ] && break
-    sleep 0.05
-  done
-  before=$(read_so_far)
-  timeout 10 bash -c "printf 'one\r\n' >ADAGIOUS.DAT" || fail "$case: no $pass pass"
-  for _ in $(seq 1 200); do
-    [ "$(read_so_far)" -ge $((before + 5)) ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-done
-wait_for_rc
+# One pass to count, one to read the quote.
+feed_fifo $'one\r\n'
+feed_fifo $'one\r\n'
+wait_for_screen rc=
 expect_row 6 "■ #2 - Using Quote 1 Of 1 ■"
 grep -q 'rc=0' screen.txt || fail "$case: $(grep rc= screen.txt)"
 cursor_shown || fail "$case: cursor hidden at the end"
