@@ -107,19 +107,27 @@ int ErrorTrap::tell(const RunError* failure) {
     note_failure(*failure, std::nullopt);
     status = static_cast<int>(failure->number);
   }
-  // Every file is closed; a channel whose close fails is freed all the same.
-  for (bool closed = false; !closed;) {
-    try {
-      files_.close_all();
-      closed = true;
-    } catch (const RunError& closing) {
-      note_failure(closing, std::nullopt);
-      status = static_cast<int>(closing.number);
-    }
+  for (const RunError& closing : close_every_file()) {
+    note_failure(closing, std::nullopt);
+    status = static_cast<int>(closing.number);
   }
   terminal_.flush();
   report_on_standard_error(false);
   return status;
+}
+
+std::vector<RunError> ErrorTrap::close_every_file() {
+  // A channel whose close fails is freed all the same, so this ends.
+  std::vector<RunError> failures;
+  for (bool closed = false; !closed;) {
+    try {
+      files_.close_all();
+      closed = true;
+    } catch (const RunError& failure) {
+      failures.push_back(failure);
+    }
+  }
+  return failures;
 }
 
 void ErrorTrap::report_on_standard_error(bool screen_shows_failures) {
@@ -153,15 +161,8 @@ void ErrorTrap::fatal_report(const RunError& failure, std::int32_t region) {
   report += "\r\n";
   console_.write_direct(report);
 
-  // Every file is closed before the prompt; a channel whose close fails is
-  // freed all the same, so this ends.
-  for (bool closed = false; !closed;) {
-    try {
-      files_.close_all();
-      closed = true;
-    } catch (const RunError&) {
-    }
-  }
+  // Every file is closed before the prompt.
+  close_every_file();
   if (terminal_.input_is_console() && terminal_.output_is_console()) {
     console_.write_direct("\r\nHit any key to return to system");
     keyboard_.wait_for_key();

@@ -52,6 +52,8 @@ class ErrorTrap {
   void fatal_report(const error::RunError& failure, std::int32_t region);
   void note_failure(const error::RunError& failure, std::optional<std::int32_t> region);
   void report_on_standard_error(bool screen_shows_failures);
+  // Closes every file, whatever fails; returns what failed.
+  std::vector<error::RunError> close_every_file();
 
   console::Console& console_;
   textfile::Channels& files_;
