@@ -1,9 +1,9 @@
 #include "check/check.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "codes/display_codes.h"
 #include "config/configuration.h"
 #include "error/error.h"
 #include "quote/quote_pick.h"
@@ -22,14 +22,6 @@ constexpr std::size_t kLineLimit = 32766;
 constexpr std::uint64_t kCountLimit = 16'777'216;
 constexpr std::string_view kTooWide =
     "is wider than 80 columns once the codes are left out: a caller's screen wraps it";
-
-// The codes the bulletin itself uses; any other @...@ may be text to a BBS.
-constexpr std::array<std::string_view, 6> kKnownCodes = {"@CLS@",      "@MOREOFF@", "@MOREON@",
-                                                         "@BREAKOFF@", "@BREAKON@", "@PAUSE@"};
-
-bool hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 bool code_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -346,20 +338,16 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   bool controls = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::string_view rest = text.substr(at);
+    // The codes the bulletin uses take no column; any other @...@ may show
+    // as text on a caller's screen.
+    const codes::Code code = codes::code_at(rest);
+    if (code.kind != codes::CodeKind::kNone) {
+      at += code.length;
+      continue;
+    }
     if (rest.starts_with("@X")) {
-      if (rest.size() >= 4 && hex_digit(rest[2]) && hex_digit(rest[3])) {
-        at += 4;
-        continue;
-      }
       malformed = true;
     } else if (rest[0] == '@') {
-      const auto known =
-          std::find_if(kKnownCodes.begin(), kKnownCodes.end(),
-                       [&](std::string_view code) { return rest.starts_with(code); });
-      if (known != kKnownCodes.end()) {
-        at += known->size();
-        continue;
-      }
       std::size_t end = 1;
       while (end < rest.size() && code_letter(rest[end])) {
         ++end;

@@ -1,7 +1,6 @@
 #include "preview/preview.h"
 
-#include <array>
-
+#include "codes/display_codes.h"
 #include "config/configuration.h"
 #include "platform/glyphs.h"
 
@@ -11,25 +10,6 @@ namespace {
 
 constexpr int kChannel = 1;
 constexpr std::string_view kPausePrompt = "-- press a key --";
-
-// The codes a display file may hold that act without showing anything.
-constexpr std::array<std::string_view, 4> kSilentCodes = {"@MOREOFF@", "@MOREON@", "@BREAKOFF@",
-                                                          "@BREAKON@"};
-constexpr std::string_view kClearScreen = "@CLS@";
-constexpr std::string_view kPause = "@PAUSE@";
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
 
 // A terminal for a console that only keeps its screen: the preview decides
 // itself when the real terminal shows it.
@@ -51,47 +31,37 @@ class ScreenOnly final : public platform::Terminal {
 void render_line(console::Console& console, std::string_view line,
                  const std::function<void()>& pause) {
   std::size_t text_start = 0;
-  const auto show_text_up_to = [&](std::size_t end) {
-    if (end > text_start) {
-      console.write_direct(line.substr(text_start, end - text_start));
-    }
-  };
   for (std::size_t at = 0; at < line.size();) {
-    const std::string_view rest = line.substr(at);
-    std::size_t taken = 0;
-    if (rest.size() >= 4 && rest[0] == '@' && rest[1] == 'X' && hex_digit(rest[2]) >= 0 &&
-        hex_digit(rest[3]) >= 0) {
-      show_text_up_to(at);
-      const int background = hex_digit(rest[2]);
-      const int foreground = hex_digit(rest[3]);
-      console.set_colour(foreground + (background >= 8 ? 16 : 0), background % 8, 0);
-      taken = 4;
-    } else if (rest.starts_with(kClearScreen)) {
-      show_text_up_to(at);
-      console.clear_screen();
-      taken = kClearScreen.size();
-    } else if (rest.starts_with(kPause)) {
-      show_text_up_to(at);
-      console.write_direct(kPausePrompt);
-      pause();
-      taken = kPause.size();
-    } else {
-      for (const std::string_view code : kSilentCodes) {
-        if (rest.starts_with(code)) {
-          show_text_up_to(at);
-          taken = code.size();
-          break;
-        }
-      }
-    }
-    if (taken == 0) {
+    const codes::Code code = codes::code_at(line.substr(at));
+    if (code.kind == codes::CodeKind::kNone) {
       ++at;
-    } else {
-      at += taken;
-      text_start = at;
+      continue;
     }
+    if (at > text_start) {
+      console.write_direct(line.substr(text_start, at - text_start));
+    }
+    switch (code.kind) {
+      case codes::CodeKind::kColour:
+        console.set_colour(code.foreground + (code.background >= 8 ? 16 : 0), code.background % 8,
+                           0);
+        break;
+      case codes::CodeKind::kClearScreen:
+        console.clear_screen();
+        break;
+      case codes::CodeKind::kPause:
+        console.write_direct(kPausePrompt);
+        pause();
+        break;
+      case codes::CodeKind::kSilent:
+      case codes::CodeKind::kNone:
+        break;
+    }
+    at += code.length;
+    text_start = at;
   }
-  show_text_up_to(line.size());
+  if (line.size() > text_start) {
+    console.write_direct(line.substr(text_start));
+  }
   console.write_direct("\r\n");
 }
 
