@@ -39,13 +39,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (any(is_version)) {
     return {Request::kVersion, {}};
   }
-  if (std::find(arguments.begin(), arguments.end(), "--check") != arguments.end()) {
+  if (any([](const std::string& a) { return a == "--check"; })) {
     if (arguments.size() != 1) {
       return {Request::kUsageError, "--check takes no other argument"};
     }
     return {Request::kCheck, {}};
   }
-  if (std::find(arguments.begin(), arguments.end(), "--preview") != arguments.end()) {
+  if (any([](const std::string& a) { return a == "--preview"; })) {
     if (arguments.front() != "--preview" || arguments.size() > 2) {
       return {Request::kUsageError, "--preview takes one file at most, after it"};
     }

@@ -217,13 +217,10 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
       host.terminal.write(version_text());
       break;
     case Request::kUsageError: {
-      host.terminal.report("adagious: " + line.text);
       std::string usage = usage_text();
-      usage.pop_back();
-      for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
-        end = std::min(usage.find('\n', start), usage.size());
-        host.terminal.report(std::string_view(usage).substr(start, end - start));
-      }
+      usage.pop_back();  // report() ends the last line itself.
+      host.terminal.report("adagious: " + line.text);
+      host.terminal.report(usage);
       return kUsageStatus;
     }
   }
