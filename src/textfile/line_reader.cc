@@ -191,15 +191,14 @@ std::uint64_t LineReader::count_whole_lines() {
   walk.stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
   walk.line_start = position_;
   std::size_t at = position_;
-  // Whether the byte in front of `at` is what a summary takes it for: no CR
-  // or LF that is data. Only an exactly walked batch can leave one.
-  bool clean_before = true;
   while (length_ - at > kBlock) {
     const std::size_t blocks = std::min(kBatchBlocks, (length_ - at - 1) / kBlock);
     const std::size_t batch_end = at + blocks * kBlock;
     const std::uint8_t* const data = buffer_.get() + at;
     bool taken = false;
-    if (clean_before) {
+    // A summary takes the byte in front of `at` for no data CR or LF; only
+    // an exactly walked batch can leave one there.
+    if (!walk.carry.after_data_line_feed && !walk.carry.after_data_carriage_return) {
       const platform::BlockSummary batch = platform::summarize_blocks(data, blocks, at != 0);
       if (batch.regular && lines_read_ + batch.line_ends >= walk.stop_before &&
           batch_end - walk.line_start < kLineLimit - 1) {
@@ -233,15 +232,11 @@ std::uint64_t LineReader::count_whole_lines() {
           walk.line_feed_pending = true;
         }
       }
-      if (taken) {
-        walk.carry = {};
-      }
     }
     if (!taken) {
       if (!count_exactly(at, batch_end, walk)) {
         break;
       }
-      clean_before = !walk.carry.after_data_line_feed && !walk.carry.after_data_carriage_return;
     }
     at = batch_end;
   }
