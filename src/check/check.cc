@@ -1,7 +1,10 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <future>
+#include <memory>
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
@@ -49,22 +52,59 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
   return length;
 }
 
-// A 64-bit hash taken eight bytes at a time: fast enough for a hash per
-// line of a quote file of millions of lines.
-std::uint64_t hash_bytes(std::string_view text) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15U;
-  std::uint64_t hash = text.size() * kMultiplier;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
+// A 64-bit hash fed eight bytes at a time, the length first: fast enough
+// for a hash per line of a quote file of millions of lines. The words go by
+// turns into two chains, so that one word's multiply need not wait for the
+// last one's.
+class Hash {
+ public:
+  explicit Hash(std::size_t length) : next_(length * kMultiplier), other_(~next_) {}
+  void add(std::uint64_t word) {
+    next_ = (next_ ^ word) * kMultiplier;
+    next_ ^= next_ >> 29;
+    std::swap(next_, other_);
   }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + at, text.size() - at);
-  hash = (hash ^ tail) * kMultiplier;
-  return hash ^ (hash >> 32);
+  std::uint64_t value() const {
+    const std::uint64_t hash = (next_ ^ std::rotl(other_, 31)) * kMultiplier;
+    return hash ^ (hash >> 32);
+  }
+
+ private:
+  static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15U;
+  std::uint64_t next_;
+  std::uint64_t other_;
+};
+
+// Eight bytes of `text` from `at`, those past its end zero. A whole word is
+// one load; the last few bytes of a line of eight or more are loaded with
+// the seven in front of them and shifted down, which needs no call.
+std::uint64_t load_word(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  const std::size_t count = text.size() - at;
+  if (count >= 8) {
+    std::memcpy(&word, text.data() + at, 8);
+  } else if (text.size() >= 8) {
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    word >>= 8 * (8 - count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      word |= std::uint64_t{static_cast<std::uint8_t>(text[at + i])} << (8 * i);
+    }
+  }
+  return word;
+}
+
+// The low `count` bytes of a word, for a count under 8, or all of them.
+std::uint64_t low_bytes(std::size_t count) {
+  return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+std::uint64_t hash_bytes(std::string_view text) {
+  Hash hash(text.size());
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    hash.add(load_word(text, at));
+  }
+  return hash.value();
 }
 
 // A quote with case and runs of blanks left out of account: upper-cased,
@@ -87,108 +127,254 @@ void loosen(std::string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(at - begin));
 }
 
-// Sorts in six passes of 11 bits (a radix sort): a fraction of the time of
-// a comparison sort for ten million hashes.
-void sort_hashes(std::vector<std::uint64_t>& hashes) {
-  constexpr unsigned kDigitBits = 11;
-  constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
-  std::vector<std::uint64_t> other(hashes.size());
-  std::vector<std::size_t> counts(std::size_t{1} << kDigitBits);
-  for (unsigned shift = 0; shift < 64; shift += kDigitBits) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const std::uint64_t hash : hashes) {
-      ++counts[(hash >> shift) & kDigitMask];
+// What one pass over a line, eight bytes at a time, tells of it.
+struct Digest {
+  std::uint64_t exact = 0;  // hash_bytes() of the line.
+  // When `simple`, hash_bytes() of the loosened line.
+  std::uint64_t loose = 0;
+  // No byte below 0x20 or above 0x7F and no '@': only the width to tell.
+  bool plain = true;
+  // Plain, with no blank in front and no two blanks together: the loosened
+  // line is the line upper-cased, less a blank at the end.
+  bool simple = true;
+};
+
+// The bytes of a word that equal `byte`, as bit 0x80 of each.
+constexpr std::uint64_t kOnes = 0x0101010101010101U;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+constexpr std::uint64_t kLowBits = kOnes * 0x7F;
+std::uint64_t bytes_equal(std::uint64_t word, std::uint8_t byte) {
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ~(((x & kLowBits) + kLowBits) | x | kLowBits) & kHighBits;
+}
+
+Digest digest_line(std::string_view text) {
+  const std::size_t loose_size = text.size() - (text.ends_with(' ') ? 1 : 0);
+  Hash exact(text.size());
+  Hash loose(loose_size);
+  std::uint64_t special = 0;
+  std::uint64_t doubled = 0;
+  std::uint64_t blank_before = 0;  // 0x80 when the byte in front is a blank.
+  for (std::size_t at = 0; at < text.size(); at += 8) {
+    const std::size_t count = text.size() - at;
+    const std::uint64_t word = load_word(text, at);
+    const std::uint64_t taken = kHighBits & low_bytes(count);
+    // Adding to seven bits a byte carries into none of the others.
+    const std::uint64_t low = word & kLowBits;
+    const std::uint64_t below_space = ~(low + kOnes * (0x80 - 0x20));
+    special |= (word | below_space | bytes_equal(word, '@')) & taken;
+    const std::uint64_t blanks = bytes_equal(word, ' ') & taken;
+    doubled |= blanks & ((blanks << 8) | blank_before);
+    blank_before = blanks >> 56;
+    exact.add(word);
+    if (at < loose_size) {
+      // a-z, in a plain line: at or over 'a' and under '{'.
+      const std::uint64_t lower =
+          (low + kOnes * (0x80 - 'a')) & ~(low + kOnes * (0x80 - '{')) & ~word & kHighBits;
+      loose.add((word ^ (lower >> 2)) & low_bytes(loose_size - at));
     }
-    std::size_t total = 0;
-    for (std::size_t& count : counts) {
-      total += count;
-      count = total - count;
-    }
-    for (const std::uint64_t hash : hashes) {
-      other[counts[(hash >> shift) & kDigitMask]++] = hash;
-    }
-    hashes.swap(other);
   }
+  Digest digest;
+  digest.exact = exact.value();
+  digest.plain = special == 0;
+  digest.simple = digest.plain && doubled == 0 && !text.starts_with(' ');
+  digest.loose = digest.simple ? loose.value() : 0;
+  return digest;
+}
+
+// Hashes in line order, kept in blocks so that a growing list never moves
+// what it holds: no copy, and no memory touched twice.
+class HashList {
+ public:
+  void push_back(std::uint64_t hash) {
+    if (size_ % kBlockSize == 0) {
+      blocks_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlockSize));
+    }
+    blocks_.back()[size_ % kBlockSize] = hash;
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+  // Calls `f` with each hash, in line order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < size_; i += kBlockSize) {
+      const std::uint64_t* const block = blocks_[i / kBlockSize].get();
+      const std::size_t count = std::min(kBlockSize, size_ - i);
+      for (std::size_t j = 0; j < count; ++j) {
+        f(block[j]);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
+// The hashes of a list in order: spread by their top 8 bits into parts, each
+// part by the next 11 bits into runs (a part of ten million hashes is small
+// enough to stay in the cache), each run sorted as it is. Few passes over
+// memory, each cheap: a fraction of the time of a comparison sort, and of
+// sorting all 64 bits a few at a time.
+std::vector<std::uint64_t> sorted_hashes(const HashList& list) {
+  constexpr unsigned kPartBits = 8;
+  constexpr unsigned kRunBits = 11;
+  std::vector<std::uint64_t> sorted(list.size());
+  std::vector<std::size_t> parts(std::size_t{1} << kPartBits);
+  list.for_each([&](std::uint64_t hash) { ++parts[hash >> (64 - kPartBits)]; });
+  std::vector<std::size_t> next(parts.size());
+  std::size_t total = 0;
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    next[part] = total;
+    total += parts[part];
+  }
+  list.for_each([&](std::uint64_t hash) { sorted[next[hash >> (64 - kPartBits)]++] = hash; });
+
+  std::vector<std::uint64_t> part_copy;
+  std::vector<std::size_t> runs((std::size_t{1} << kRunBits) + 1);
+  constexpr unsigned kRunShift = 64 - kPartBits - kRunBits;
+  const auto run_of = [](std::uint64_t hash) {
+    return static_cast<std::size_t>((hash >> kRunShift) & ((std::uint64_t{1} << kRunBits) - 1));
+  };
+  std::size_t begin = 0;
+  for (const std::size_t size : parts) {
+    part_copy.assign(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                     sorted.begin() + static_cast<std::ptrdiff_t>(begin + size));
+    std::fill(runs.begin(), runs.end(), 0);
+    for (const std::uint64_t hash : part_copy) {
+      ++runs[run_of(hash) + 1];
+    }
+    runs[0] = begin;
+    for (std::size_t run = 1; run < runs.size(); ++run) {
+      runs[run] += runs[run - 1];
+    }
+    next.assign(runs.begin(), runs.end() - 1);
+    for (const std::uint64_t hash : part_copy) {
+      sorted[next[run_of(hash)]++] = hash;
+    }
+    for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
+      std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(runs[run]),
+                sorted.begin() + static_cast<std::ptrdiff_t>(runs[run + 1]));
+    }
+    begin += size;
+  }
+  return sorted;
 }
 
 // The lines (from 1) whose hash an earlier line has, in line order.
-std::vector<std::uint64_t> repeated_lines(const std::vector<std::uint64_t>& by_line) {
-  std::vector<std::uint64_t> sorted = by_line;
-  sort_hashes(sorted);
+std::vector<std::uint64_t> repeated_lines(const HashList& by_line) {
   std::vector<std::uint64_t> repeated;  // Each hash that occurs twice or more, once.
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
-    if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) {
-      repeated.push_back(sorted[i]);
+  {
+    const std::vector<std::uint64_t> sorted = sorted_hashes(by_line);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+      if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) {
+        repeated.push_back(sorted[i]);
+      }
     }
   }
-  sorted = {};
-  std::vector<bool> seen(repeated.size());
   std::vector<std::uint64_t> lines;
-  for (std::size_t i = 0; i < by_line.size() && !repeated.empty(); ++i) {
-    const auto found = std::lower_bound(repeated.begin(), repeated.end(), by_line[i]);
-    if (found != repeated.end() && *found == by_line[i]) {
+  if (repeated.empty()) {
+    return lines;
+  }
+  std::vector<bool> seen(repeated.size());
+  std::uint64_t number = 0;
+  by_line.for_each([&](std::uint64_t hash) {
+    ++number;
+    const auto found = std::lower_bound(repeated.begin(), repeated.end(), hash);
+    if (found != repeated.end() && *found == hash) {
       const auto index = static_cast<std::size_t>(found - repeated.begin());
       if (seen[index]) {
-        lines.push_back(i + 1);
+        lines.push_back(number);
       }
       seen[index] = true;
     }
-  }
+  });
   return lines;
 }
+
+// Looks at each quote as the reader hands it over.
+class QuoteChecker final : public textfile::LineReader::LineVisitor {
+ public:
+  explicit QuoteChecker(Report& report) : report_(report) {}
+
+  void visit(const textfile::LineReader::LineView& line) override {
+    const std::string_view file = quote::kQuoteFile;
+    const std::string_view text = line.text;
+    const std::uint64_t number = ++quotes_;
+    if (line.holds_line_feed) {
+      ++with_line_feeds_;
+      report_.warn(file,
+                   text.find("\n\r") != std::string_view::npos
+                       ? "holds LF CR inside the line"
+                       : "holds an LF inside the line (a line end saved as LF?)",
+                   number);
+    }
+    if (line.dropped_nuls != 0) {
+      report_.warn(file, "holds NUL bytes, which the run leaves out", number);
+    }
+    if (text.empty()) {
+      report_.warn(file, "is empty: an empty quote can be picked", number);
+    }
+    if (text.size() + line.dropped_nuls >= kLineLimit) {
+      report_.warn(file, "is at the 32,766-byte limit", number);
+    }
+    const Digest digest = digest_line(text);
+    if (!digest.plain) {
+      check_text(report_, file, number, text, kQuoteFrame);
+    } else if (text.size() + kQuoteFrame > kScreenWidth) {
+      report_.warn(file, kTooWide, number);
+    }
+    // Lines past the count limit are never picked, so they are not looked
+    // at for repeats.
+    if (number <= kCountLimit) {
+      exact_.push_back(digest.exact);
+      if (digest.simple) {
+        loose_.push_back(digest.loose);
+      } else {
+        loosen(text, loosened_);
+        loose_.push_back(hash_bytes(loosened_));
+      }
+    }
+  }
+
+  std::uint64_t quotes() const { return quotes_; }
+  std::uint64_t with_line_feeds() const { return with_line_feeds_; }
+  // A hash a line for each kind of repeat: 16 bytes a quote, and 8 more
+  // while one kind is sorted (240 MB at most for ten million quotes).
+  const HashList& exact() const { return exact_; }
+  const HashList& loose() const { return loose_; }
+
+ private:
+  Report& report_;
+  std::uint64_t quotes_ = 0;
+  std::uint64_t with_line_feeds_ = 0;
+  HashList exact_;
+  HashList loose_;
+  std::string loosened_;
+};
 
 void check_quotes(Report& report, textfile::Channels& files, std::uint64_t& quotes) {
   const std::string_view file = quote::kQuoteFile;
   files.open_for_reading(file, kChannel);
-  // A hash a line for each kind of repeat: 16 bytes a quote, and as much
-  // again while one kind is sorted. Lines past the count limit are never
-  // picked, so they are not looked at for repeats.
-  std::vector<std::uint64_t> exact;
-  std::vector<std::uint64_t> loose;
-  std::string line;
-  std::string loosened;
-  std::uint64_t with_line_feeds = 0;
-  while (!files.end_of_file(kChannel)) {
-    const std::uint64_t number = quotes + 1;
-    std::size_t nuls = 0;
-    try {
-      nuls = files.read_line(kChannel, line);
-    } catch (const error::RunError& failure) {
-      if (failure.number != error::ErrorNumber::kIllegalFunctionCall) {
-        throw;
-      }
-      report.fail(file, "32,767 bytes or more: a run fails with error 5", number, 5);
-      files.close(kChannel);
-      return;
+  QuoteChecker checker(report);
+  try {
+    files.visit_lines(kChannel, checker);
+  } catch (const error::RunError& failure) {
+    if (failure.number != error::ErrorNumber::kIllegalFunctionCall) {
+      throw;
     }
-    ++quotes;
-    if (line.find("\n\r") != std::string::npos) {
-      report.warn(file, "holds LF CR inside the line", number);
-    } else if (line.find('\n') != std::string::npos) {
-      report.warn(file, "holds an LF inside the line (a line end saved as LF?)", number);
-    }
-    with_line_feeds += line.find('\n') != std::string::npos ? 1U : 0U;
-    if (nuls != 0) {
-      report.warn(file, "holds NUL bytes, which the run leaves out", number);
-    }
-    if (line.empty()) {
-      report.warn(file, "is empty: an empty quote can be picked", number);
-    }
-    if (line.size() + nuls >= kLineLimit) {
-      report.warn(file, "is at the 32,766-byte limit", number);
-    }
-    check_text(report, file, number, line, kQuoteFrame);
-    if (number <= kCountLimit) {
-      exact.push_back(hash_bytes(line));
-      loosen(line, loosened);
-      loose.push_back(hash_bytes(loosened));
-    }
+    quotes = checker.quotes();
+    report.fail(file, "32,767 bytes or more: a run fails with error 5", quotes + 1, 5);
+    files.close(kChannel);
+    return;
   }
+  quotes = checker.quotes();
   if (files.ended_by_ctrl_z(kChannel)) {
     report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
   }
   files.close(kChannel);
-  if (quotes != 0 && with_line_feeds == quotes) {
+  if (quotes != 0 && checker.with_line_feeds() == quotes) {
     report.warn(file, "looks saved with LF line ends: convert it with unix2dos", 0);
   }
   if (quotes == 0) {
@@ -198,11 +384,16 @@ void check_quotes(Report& report, textfile::Channels& files, std::uint64_t& quot
     report.warn(file, "has more than 16,777,216 quotes: the lines after that are never picked",
                 kCountLimit + 1);
   }
-  const std::vector<std::uint64_t> exact_repeats = repeated_lines(exact);
+  // The two searches share nothing: on a host of two cores or more they
+  // take the time of one.
+  std::future<std::vector<std::uint64_t>> loose_search =
+      std::async(std::launch::async, [&checker] { return repeated_lines(checker.loose()); });
+  const std::vector<std::uint64_t> exact_repeats = repeated_lines(checker.exact());
+  const std::vector<std::uint64_t> loose_repeats = loose_search.get();
   for (const std::uint64_t number : exact_repeats) {
     report.warn(file, "repeats an earlier quote", number);
   }
-  for (const std::uint64_t number : repeated_lines(loose)) {
+  for (const std::uint64_t number : loose_repeats) {
     if (!std::binary_search(exact_repeats.begin(), exact_repeats.end(), number)) {
       report.warn(file, "repeats an earlier quote but for case and blanks", number);
     }
@@ -318,19 +509,6 @@ std::string Report::text(std::uint64_t quotes) const {
 
 void check_text(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
                 std::size_t frame) {
-  // Most lines are plain ASCII text with no code: only the width to tell.
-  unsigned special = 0;  // Bitwise, so that the loop needs no branch.
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    special |= static_cast<unsigned>(byte < 0x20) | static_cast<unsigned>(byte >= 0x80) |
-               static_cast<unsigned>(byte == '@');
-  }
-  if (special == 0) {
-    if (text.size() + frame > kScreenWidth) {
-      report.warn(file, kTooWide, line);
-    }
-    return;
-  }
   std::size_t width = frame;
   bool malformed = false;
   bool unknown = false;

@@ -205,12 +205,44 @@ std::size_t Channels::read_line(int channel, std::string& line) {
       raise_error(ErrorNumber::kOutOfStringSpace);
     }
   });
-  if (line.find('\n') != std::string::npos &&
-      std::find(files_with_line_feeds_.begin(), files_with_line_feeds_.end(), open.name) ==
-          files_with_line_feeds_.end()) {
-    files_with_line_feeds_.push_back(open.name);
+  if (line.find('\n') != std::string::npos) {
+    note_line_feeds(open.name);
   }
   return open.reader->dropped_nuls();
+}
+
+void Channels::visit_lines(int channel, LineReader::LineVisitor& visitor) {
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
+  // Notes the file the first time a line holds an LF.
+  struct Noting final : LineReader::LineVisitor {
+    Channels& files;
+    const std::string& name;
+    LineReader::LineVisitor& visitor;
+    bool noted = false;
+    Noting(Channels& owner, const std::string& file, LineReader::LineVisitor& next)
+        : files(owner), name(file), visitor(next) {}
+    void visit(const LineReader::LineView& line) override {
+      if (line.holds_line_feed && !noted) {
+        files.note_line_feeds(name);
+        noted = true;
+      }
+      visitor.visit(line);
+    }
+  } noting(*this, open.name, visitor);
+  on_file(open.name, [&] {
+    try {
+      open.reader->visit_lines(noting);
+    } catch (const std::bad_alloc&) {
+      raise_error(ErrorNumber::kOutOfStringSpace);
+    }
+  });
+}
+
+void Channels::note_line_feeds(const std::string& name) {
+  if (std::find(files_with_line_feeds_.begin(), files_with_line_feeds_.end(), name) ==
+      files_with_line_feeds_.end()) {
+    files_with_line_feeds_.push_back(name);
+  }
 }
 
 bool Channels::ended_by_ctrl_z(int channel) {

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "textfile/file_name.h"
 #include "textfile/line_index.h"
+#include "textfile/line_reader.h"
 
 namespace adagious::textfile {
 
@@ -66,6 +67,9 @@ class Channels {
   // The same into `line`, whose storage is reused; also tells how many NUL
   // bytes the line dropped.
   std::size_t read_line(int channel, std::string& line);
+  // The same as end_of_file() and read_line() in a loop, each line handed
+  // to `visitor` (see LineReader::visit_lines).
+  void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
   // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a writing
@@ -104,6 +108,7 @@ class Channels {
   void check_free(int channel);
   void hand_over(int channel);
   void release(int channel);
+  void note_line_feeds(const std::string& name);
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;

@@ -158,6 +158,30 @@ void LineReader::read_line(std::string& line) {
   scan_line(sink);
 }
 
+void LineReader::visit_lines(LineVisitor& visitor) {
+  std::string spare;
+  while (!at_end()) {
+    const std::uint8_t* const begin = buffer_.get() + position_;
+    const std::uint8_t* const end = buffer_.get() + length_;
+    const std::uint8_t* const found = platform::find_line_byte(begin, end);
+    const auto count = static_cast<std::size_t>(found - begin);
+    // The byte after the CR must be in the buffer too, to tell whether an
+    // LF there belongs to this line end.
+    if (end - found > 1 && *found == kCarriageReturn && count < kLineLimit) {
+      position_ += count + 1;
+      if (buffer_[position_] == kLineFeed) {
+        ++position_;
+      }
+      dropped_nuls_ = 0;
+      line_done();
+      visitor.visit({std::string_view(reinterpret_cast<const char*>(begin), count), 0, false});
+      continue;
+    }
+    read_line(spare);
+    visitor.visit({spare, dropped_nuls_, spare.find('\n') != std::string::npos});
+  }
+}
+
 std::uint64_t LineReader::count_lines() {
   std::uint64_t count = 0;
   DropBytes sink;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/byte_scan.h"
 #include "platform/file_system.h"
@@ -48,6 +49,27 @@ class LineReader {
   std::uint64_t count_lines();
   // The same as `count` calls of read_line() whose lines are not kept.
   void skip_lines(std::uint64_t count);
+
+  // A line as visit_lines() hands it over: valid until the visitor returns.
+  struct LineView {
+    std::string_view text;
+    std::size_t dropped_nuls = 0;
+    bool holds_line_feed = false;
+  };
+  class LineVisitor {
+   public:
+    virtual void visit(const LineView& line) = 0;
+
+   protected:
+    ~LineVisitor() = default;
+  };
+  // The same as end_of_file() and read_line() in a loop, each line handed
+  // to `visitor`. A line that lies whole in the buffer, ended by a CR with
+  // no LF, NUL or Ctrl-Z in it, is handed over in place, without a copy:
+  // that is most lines, and what makes one look at every line of a big
+  // file cheap. Raises what read_line() raises, once the lines in front
+  // have been handed over.
+  void visit_lines(LineVisitor& visitor);
 
   // The NUL bytes the last read_line() dropped, and whether the end of the
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).

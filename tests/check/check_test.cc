@@ -90,6 +90,64 @@ TEST(Check, EachProblemWithItsLineNumbers) {
   }
 }
 
+// A repeat must be found whichever way each line is looked at: a plain
+// line is hashed word by word as it is read, any other is loosened first.
+TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
+  enum class Found { kNone, kExact, kLoose };
+  struct Case {
+    const char* first;
+    const char* second;
+    Found found;
+  };
+  const Case cases[] = {
+      {"abcdefg", "ABCDEFG", Found::kLoose},     // Shorter than a word.
+      {"abcdefgh", "ABCDEFGH ", Found::kLoose},  // A blank past a whole word.
+      {"abcdefghijklmno ", "ABCDEFGHIJKLMNO", Found::kLoose},
+      {"time waits  for", "TIME WAITS FOR", Found::kLoose},  // Two blanks.
+      {"\tword", "WORD", Found::kLoose},                     // A tab in front.
+      {" lead", "LEAD", Found::kLoose},
+      {"@X0Fab", "@X0FAB", Found::kLoose},  // A code: not plain.
+      {"caf\xC3\xA9 au lait", "CAF\xC3\xA9  AU LAIT", Found::kLoose},
+      {"Same line", "Same line", Found::kExact},
+      {"a b", "ab", Found::kNone},
+      {"abcdefgh", "abcdefgi", Found::kNone},
+      {"zz", "ZZ  Z", Found::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " | " + c.second);
+    FakeHost fake(false);
+    add_configuration(fake);
+    fake.file_system.add_file("/work/ADAGIOUS.DAT",
+                              std::string(c.first) + "\r\n" + c.second + "\r\n");
+    const std::string report = check(fake).report;
+    const bool exact =
+        report.find("line 2: warning: repeats an earlier quote\n") != std::string::npos;
+    const bool loose =
+        report.find("line 2: warning: repeats an earlier quote but for case and blanks") !=
+        std::string::npos;
+    EXPECT_EQ(exact, c.found == Found::kExact) << report;
+    EXPECT_EQ(loose, c.found == Found::kLoose) << report;
+  }
+}
+
+TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
+  FakeHost fake(false);
+  add_configuration(fake);
+  std::string quotes;
+  for (int i = 1; i <= 30000; ++i) {
+    const int number = i == 10001 ? 5 : i == 20001 ? 77 : i == 29999 ? 5 : i;
+    quotes += "quote number " + std::to_string(number) + (i == 20001 ? " \r\n" : "\r\n");
+  }
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+  const std::string report = check(fake).report;
+  EXPECT_NE(report.find("lines 10001, 29999: warning: repeats an earlier quote\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("line 20001: warning: repeats an earlier quote but for case"),
+            std::string::npos)
+      << report;
+}
+
 TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
   FakeHost fake(false);
   add_configuration(fake);

@@ -129,6 +129,25 @@ Outcome read_all(MemoryFileSystem& file_system, const std::string& path, std::ui
   return outcome;
 }
 
+// The same through visit_lines(), which hands most lines over in place; the
+// flag that tells whether a line holds an LF is checked on the way.
+Outcome visit_all(MemoryFileSystem& file_system, const std::string& path, std::uint64_t size_hint) {
+  struct Keep final : LineReader::LineVisitor {
+    Outcome outcome;
+    void visit(const LineReader::LineView& line) override {
+      EXPECT_EQ(line.holds_line_feed, line.text.find('\n') != std::string_view::npos);
+      outcome.lines.emplace_back(line.text);
+    }
+  } keep;
+  LineReader reader(file_system, file_system.open_read(path).handle, nullptr, size_hint);
+  try {
+    reader.visit_lines(keep);
+  } catch (const error::RunError& failure) {
+    keep.outcome.error = static_cast<int>(failure.number);
+  }
+  return keep.outcome;
+}
+
 TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
   std::mt19937_64 random(20261222);
   const std::size_t streams = stream_count();
@@ -149,6 +168,9 @@ TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
     const Outcome read = read_all(file_system, "/work/f", size_hint);
     ASSERT_EQ(read.lines, expected.lines);
     ASSERT_EQ(read.error, expected.error);
+    const Outcome visited = visit_all(file_system, "/work/f", size_hint);
+    ASSERT_EQ(visited.lines, expected.lines);
+    ASSERT_EQ(visited.error, expected.error);
 
     LineIndex index;
     LineReader counter(file_system, file_system.open_read("/work/f").handle, &index, size_hint);
