@@ -201,11 +201,12 @@ int run_check(platform::Host& host) {
       host, [&](textfile::Channels& files) { return check::check_run(host, files); });
 }
 
-int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
+int run_program(platform::Host& host, const std::vector<std::string>& arguments,
+                const std::optional<std::string>& tail) {
   const CommandLine line = parse_command_line(arguments);
   switch (line.request) {
     case Request::kRun:
-      return run(host, line.text);
+      return run(host, tail ? *tail : line.text);
     case Request::kPreview:
       return run_preview(host, line.file);
     case Request::kCheck:

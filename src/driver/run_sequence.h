@@ -37,7 +37,10 @@ int run_check(platform::Host& host);
 
 // The program as main() starts it, with the arguments after the program
 // name: the help, version and usage texts for the options, run() for
-// anything else. Returns the exit status.
-int run_program(platform::Host& host, const std::vector<std::string>& arguments);
+// anything else. run() reads the command tail when the host keeps one, and
+// the arguments joined with single blanks otherwise. Returns the exit
+// status.
+int run_program(platform::Host& host, const std::vector<std::string>& arguments,
+                const std::optional<std::string>& tail = std::nullopt);
 
 }  // namespace adagious::driver

@@ -1,18 +1,27 @@
 #include "platform/break_switch_posix.h"
 
+#include <signal.h>
+
 namespace adagious::platform {
+
+namespace {
+
+bool saved = false;
+struct sigaction previous {};
+
+}  // namespace
 
 void PosixBreakSwitch::switch_off() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  saved_ = ::sigaction(SIGINT, &ignore, &previous_) == 0;
+  saved = ::sigaction(SIGINT, &ignore, &previous) == 0;
 }
 
 void PosixBreakSwitch::restore() {
-  if (saved_) {
-    ::sigaction(SIGINT, &previous_, nullptr);
-    saved_ = false;
+  if (saved) {
+    ::sigaction(SIGINT, &previous, nullptr);
+    saved = false;
   }
 }
 

@@ -25,7 +25,4 @@ enum class Fault : std::uint8_t {
   kOther,           // Anything else.
 };
 
-// Maps a POSIX errno value onto a fault.
-Fault fault_from_errno(int error);
-
 }  // namespace adagious::platform

@@ -4,6 +4,9 @@
 
 namespace adagious::platform {
 
+// Maps a POSIX errno value onto a fault.
+Fault fault_from_errno(int error);
+
 class PosixFileSystem final : public FileSystem {
  public:
   WorkingDirectory working_directory() override;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/glyphs.h"
@@ -86,6 +87,14 @@ void take_terminal_again() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
   redraw_needed = 1;  // The screen may have been written over meanwhile.
+}
+
+// Puts back the input mode begin() changed, once.
+void restore_input_mode() {
+  if (mode_saved != 0) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+    mode_saved = 0;
+  }
 }
 
 void on_signal(int number);
@@ -181,9 +190,7 @@ PosixTerminal::PosixTerminal()
 PosixTerminal::~PosixTerminal() {
   flush();
   remove_handlers();
-  if (saved_input_mode_) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &*saved_input_mode_);
-  }
+  restore_input_mode();
 }
 
 void PosixTerminal::begin() {
@@ -194,7 +201,6 @@ void PosixTerminal::begin() {
   // Keys typed during the run are not echoed over the screen.
   termios mode{};
   if (input_is_console_ && ::tcgetattr(STDIN_FILENO, &mode) == 0) {
-    saved_input_mode_ = mode;
     saved_mode = mode;
     mode_saved = 1;
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -244,11 +250,7 @@ void PosixTerminal::end(int row, int column) {
   }
   flush();
   remove_handlers();
-  if (saved_input_mode_) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &*saved_input_mode_);
-    saved_input_mode_.reset();
-    mode_saved = 0;
-  }
+  restore_input_mode();
 }
 
 void PosixTerminal::report(std::string_view line) {

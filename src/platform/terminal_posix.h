@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <termios.h>
 
 #include "platform/terminal.h"
 
@@ -33,7 +32,6 @@ class PosixTerminal final : public Terminal {
   bool input_is_console_;
   std::string pending_;
   std::optional<ScreenImage> shown_;  // What the terminal shows now, once drawn.
-  std::optional<termios> saved_input_mode_;
 };
 
 // The escape sequences that bring a terminal showing `shown` (or anything,

@@ -1,12 +1,12 @@
 #include "textfile/channels.h"
 
-#include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "expect_raises.h"
 #include "expected_errors.h"
+#include "failing_call.h"
 #include "memory_file_system.h"
 
 namespace adagious::textfile {
@@ -187,109 +187,6 @@ TEST(Channels, FailuresCarryTheFileNameAsWritten) {
   files.read_line(2);
   EXPECT_EQ(name_of_failure([&] { files.read_line(2); }), "in");
   EXPECT_EQ(name_of_failure([&] { files.read_line(7); }), "");  // No file on channel 7.
-}
-
-// The error number of reading IN or writing OUT through a channel when the
-// host call `failing` fails with `fault`; 0 when nothing is raised.
-int number_when_failing(Call failing, Fault fault) {
-  MemoryFileSystem file_system;
-  file_system.add_file("/work/in", "line\r\n");
-  if (failing != Call::kCreate) {
-    file_system.add_file("/work/out", "old");
-  }
-  file_system.fail = [&](Call call) { return call == failing ? fault : Fault::kNone; };
-  Channels files(file_system);
-  int number = 0;
-  try {
-    switch (failing) {
-      case Call::kOpenRead:
-        files.open_for_reading("IN", 1);
-        break;
-      case Call::kRead:
-        files.open_for_reading("IN", 1);
-        files.read_line(1);
-        break;
-      case Call::kOpenWrite:
-      case Call::kCreate:
-      case Call::kWrite:
-      case Call::kTruncate:
-      case Call::kClose:
-        files.open_for_writing("OUT", 1);
-        files.write_line(1, "new");
-        files.close(1);
-        break;
-      case Call::kSeek:
-      case Call::kLock:
-        break;
-    }
-  } catch (const error::RunError& failure) {
-    number = static_cast<int>(failure.number);
-  }
-  files.close_all();
-  EXPECT_EQ(file_system.open_handles(), 0);  // A failing close frees the channel too.
-  return number;
-}
-
-TEST(Channels, HostFaultsBecomeErrorNumbers) {
-  struct Case {
-    Call call;
-    int error;
-    int expected;
-  };
-  constexpr Case kCases[] = {
-      {Call::kOpenRead, ENOENT, 53},
-      {Call::kOpenRead, ENOTDIR, 76},
-      {Call::kOpenRead, ENAMETOOLONG, 76},
-      {Call::kOpenRead, EACCES, 75},
-      {Call::kOpenRead, EPERM, 75},
-      {Call::kOpenRead, EISDIR, 75},
-      {Call::kOpenRead, ETXTBSY, 70},
-      {Call::kOpenRead, EMFILE, 53},
-      {Call::kOpenRead, ENFILE, 53},
-      {Call::kOpenRead, EIO, 53},
-      {Call::kOpenRead, ENOMEDIUM, 53},
-      {Call::kOpenRead, ENXIO, 53},
-      {Call::kOpenWrite, EACCES, 75},
-      {Call::kOpenWrite, EISDIR, 75},
-      {Call::kOpenWrite, EROFS, 70},
-      {Call::kOpenWrite, ETXTBSY, 70},
-      {Call::kOpenWrite, EMFILE, 67},
-      {Call::kOpenWrite, ENFILE, 67},
-      {Call::kOpenWrite, EIO, 67},
-      {Call::kOpenWrite, ENXIO, 68},
-      {Call::kOpenWrite, ENODEV, 68},
-      {Call::kOpenWrite, ENOMEDIUM, 71},
-      {Call::kOpenWrite, EMEDIUMTYPE, 72},
-      {Call::kOpenWrite, ENOTDIR, 76},
-      {Call::kCreate, ENOSPC, 67},
-      {Call::kCreate, EDQUOT, 67},
-      {Call::kCreate, EACCES, 75},
-      {Call::kCreate, EROFS, 70},
-      {Call::kCreate, ENOENT, 76},
-      {Call::kCreate, EMFILE, 67},
-      {Call::kRead, EIO, 57},
-      {Call::kRead, EISDIR, 75},
-      {Call::kRead, ENXIO, 68},
-      {Call::kRead, ENOMEDIUM, 71},
-      {Call::kRead, EINVAL, 75},
-      {Call::kWrite, ENOSPC, 61},
-      {Call::kWrite, EDQUOT, 61},
-      {Call::kWrite, EFBIG, 61},
-      {Call::kWrite, EIO, 57},
-      {Call::kWrite, EROFS, 70},
-      {Call::kWrite, EPERM, 75},
-      {Call::kWrite, EPIPE, 75},
-      {Call::kTruncate, EPERM, 75},
-      {Call::kTruncate, EIO, 57},
-      {Call::kClose, EIO, 57},
-      {Call::kClose, ENOSPC, 61},
-      {Call::kClose, EBADF, 75},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(::testing::Message()
-                 << "call " << static_cast<int>(c.call) << " errno " << c.error);
-    EXPECT_EQ(number_when_failing(c.call, platform::fault_from_errno(c.error)), c.expected);
-  }
 }
 
 TEST(Channels, EveryFaultOfEveryCallGivesItsNumber) {

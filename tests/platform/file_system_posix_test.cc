@@ -1,11 +1,11 @@
+#include "platform/file_system_posix.h"
+
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include "platform/file_system_posix.h"
 
 namespace adagious::platform {
 namespace {

@@ -1,9 +1,10 @@
+#include "platform/terminal_posix.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/glyphs.h"
-#include "platform/terminal_posix.h"
 
 namespace adagious::platform {
 namespace {
