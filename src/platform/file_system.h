@@ -48,19 +48,23 @@ struct Located {
 // Whether an open follows a symbolic link in the last part of the path.
 enum class LastLink : std::uint8_t { kFollow, kRefuse };
 
-struct WorkingDirectory {
-  std::string path;  // Absolute host path.
-  Fault fault = Fault::kNone;
+// A DOS drive letter in host terms. Host paths are joined with '/'.
+struct Drive {
+  char letter = 'C';
+  std::string root;            // The host path of its root directory, ending in '/'.
+  std::string current;         // The host path of its current directory; empty when unknown.
+  Fault fault = Fault::kNone;  // kNoDevice when the host has no such drive.
 };
 
 // The host's file system in host terms: paths are host paths, every failure is
-// a fault reason, nothing throws. One POSIX implementation; tests wrap it or
-// replace it to make any call fail.
+// a fault reason, nothing throws. One implementation a host; tests replace it
+// to make any call fail.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual WorkingDirectory working_directory() = 0;
+  // The drive `letter` (A-Z), or the current drive for 0.
+  virtual Drive drive(char letter) = 0;
   // The names in a directory, in byte order; empty when it cannot be read.
   virtual std::vector<std::string> list_directory(const std::string& path) = 0;
   // What the path names, following symbolic links.

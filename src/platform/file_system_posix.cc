@@ -103,12 +103,15 @@ FileId file_id(const struct stat& info) {
 
 }  // namespace
 
-WorkingDirectory PosixFileSystem::working_directory() {
-  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-  if (!path) {
-    return {{}, last_fault()};
+// The host is one drive, C:, whose root is "/" and whose current directory
+// is the process's working directory.
+Drive PosixFileSystem::drive(char letter) {
+  if (letter != 0 && letter != 'C') {
+    return {letter, {}, {}, Fault::kNoDevice};
   }
-  return {path.get(), Fault::kNone};
+  std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+  std::string current = path && path.get()[0] == '/' ? path.get() : "";
+  return {'C', "/", std::move(current), Fault::kNone};
 }
 
 std::vector<std::string> PosixFileSystem::list_directory(const std::string& path) {

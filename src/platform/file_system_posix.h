@@ -9,7 +9,7 @@ Fault fault_from_errno(int error);
 
 class PosixFileSystem final : public FileSystem {
  public:
-  WorkingDirectory working_directory() override;
+  Drive drive(char letter) override;
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
   FileId identify_path(const std::string& path) override;

@@ -49,7 +49,7 @@ std::vector<std::string> host_directories(const std::string& path) {
 // operator+ and on assigning a literal here.
 std::string join_host(const std::string& directory, const std::string& name) {
   std::string path = directory;
-  if (path != "/") {
+  if (!path.ends_with('/')) {
     path += '/';
   }
   path += name;
@@ -116,27 +116,37 @@ std::optional<std::string> short_form(std::string_view component) {
 
 namespace {
 
-// The drive letter, if the name has one, and the rest of the name. A
-// relative name starts from the working directory's host directories.
-// Raises kDeviceUnavailable (68) for a relative name on a drive other than
-// C:, or when the working directory is unknown.
+// The drive, the name's own or the current one, and the rest of the name.
+// The name starts from the drive's root, and a relative name from the host
+// directories of the drive's current directory under it. A drive the host
+// does not have leaves the start empty, for find_host_path() to refuse, so
+// that a bad name on it is refused as a bad name first.
+// Raises kDeviceUnavailable (68) for a relative name on a drive the host
+// does not have, or whose current directory is unknown.
 std::string_view take_drive(std::string_view name, platform::FileSystem& file_system,
                             DosName& result, std::vector<std::string>& host) {
   std::string_view rest = name;
+  char letter = 0;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    result.drive = upper_ascii(name[0]);
+    letter = upper_ascii(name[0]);
     rest = name.substr(2);
   }
-  if (rest.empty() || !is_separator(rest[0])) {
-    if (result.drive != 'C') {
+  const platform::Drive drive = file_system.drive(letter);
+  result.drive = drive.letter;
+  const bool relative = rest.empty() || !is_separator(rest[0]);
+  if (drive.fault != platform::Fault::kNone) {
+    if (relative) {
       raise_error(ErrorNumber::kDeviceUnavailable);
     }
-    const platform::WorkingDirectory working = file_system.working_directory();
-    if (working.fault != platform::Fault::kNone || working.path.empty() || working.path[0] != '/') {
+    return rest;
+  }
+  result.host_base = drive.root;
+  if (relative) {
+    if (drive.current.empty() || !drive.current.starts_with(drive.root)) {
       raise_error(ErrorNumber::kDeviceUnavailable);
     }
-    host = host_directories(working.path);
+    host = host_directories(drive.current.substr(drive.root.size()));
   }
   return rest;
 }
@@ -223,18 +233,16 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
   check_bytes(rest);
   walk_components(rest, result, host);
   check_length(result);
-  std::string base(1, '/');
   for (const std::string& directory : host) {
-    base = join_host(base, directory);
+    result.host_base = join_host(result.host_base, directory);
   }
-  result.host_base = std::move(base);
   return result;
 }
 
 std::string find_host_path(const DosName& name, Purpose purpose,
                            platform::FileSystem& file_system) {
-  if (name.drive != 'C') {
-    raise_error(ErrorNumber::kDeviceUnavailable);
+  if (name.host_base.empty()) {
+    raise_error(ErrorNumber::kDeviceUnavailable);  // A drive the host does not have.
   }
   if (name.components.empty()) {
     raise_error(ErrorNumber::kPathFileAccessError);  // A directory given as a file.

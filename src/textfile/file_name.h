@@ -18,21 +18,22 @@ struct NameComponent {
 
 // A file name after the DOS name rules, ready to be found on the host.
 //
-// The program sees the host as one drive, C:, whose root is the host's "/"
-// and whose current directory is the process's working directory. A relative
-// name starts from the working directory; ".." may climb into it, and the
-// host's own directories are taken as they are, never checked against the
-// DOS rules.
+// Drive letters are the host's own (FileSystem::drive): a name without one
+// is on the current drive, and a relative name starts from its drive's
+// current directory; ".." may climb into it, and the host's own directories
+// are taken as they are, never checked against the DOS rules.
 struct DosName {
   char drive = 'C';
-  std::string host_base;  // The host directory the components start from.
+  // The host directory the components start from; empty for a drive the
+  // host does not have.
+  std::string host_base;
   std::vector<NameComponent> components;
 };
 
 // Applies the name rules to `name`.
 // Raises kBadFileNameOrNumber (52) for an empty name; kDeviceUnavailable
-// (68) for a relative name on a drive other than C: (or when the working
-// directory is unknown); kBadFileName (64) for a byte below 0x20 or
+// (68) for a relative name on a drive the host does not have (or whose
+// current directory is unknown); kBadFileName (64) for a byte below 0x20 or
 // one of "+,:;<=>[]| after the drive, a wildcard in the last component, an
 // empty component, "..." or a component starting with a dot, ".." above the
 // root, a second dot or a dot after more than eight characters, and a DOS
@@ -52,7 +53,7 @@ enum class Purpose { kReading, kWriting };
 // eight-plus-three form; a file to be written that is not found is created
 // under its written form, so an existing file is never taken over through
 // its short form.
-// Raises kDeviceUnavailable (68) for a drive other than C:, kPathNotFound
+// Raises kDeviceUnavailable (68) for a drive the host does not have, kPathNotFound
 // (76) when a directory on the way does not exist, kPathFileAccessError (75)
 // when the name is a directory.
 std::string find_host_path(const DosName& name, Purpose purpose, platform::FileSystem& file_system);

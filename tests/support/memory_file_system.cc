@@ -40,13 +40,21 @@ std::string MemoryFileSystem::parent(const std::string& path) const {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-platform::WorkingDirectory MemoryFileSystem::working_directory() {
-  return {cwd, Fault::kNone};
+platform::Drive MemoryFileSystem::drive(char letter) {
+  if (letter == 0 || letter == 'C') {
+    return {'C', "/", cwd, Fault::kNone};
+  }
+  const auto found = other_drives.find(letter);
+  if (found == other_drives.end()) {
+    return {letter, {}, {}, Fault::kNoDevice};
+  }
+  return {letter, found->second.first, found->second.second, Fault::kNone};
 }
 
 std::vector<std::string> MemoryFileSystem::list_directory(const std::string& path) {
   std::vector<std::string> names;
-  const std::string prefix = path == "/" ? "/" : path + "/";
+  // A drive's root ends in '/' already.
+  const std::string prefix = path.ends_with('/') ? path : path + "/";
   for (const auto& [name, node] : files_) {
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
         name.find('/', prefix.size()) == std::string::npos) {
@@ -57,7 +65,8 @@ std::vector<std::string> MemoryFileSystem::list_directory(const std::string& pat
 }
 
 platform::Located MemoryFileSystem::locate(const std::string& path) {
-  const auto found = files_.find(path);
+  const bool root = path.size() > 1 && path.ends_with('/');  // A drive's root.
+  const auto found = files_.find(root ? path.substr(0, path.size() - 1) : path);
   if (found == files_.end()) {
     return {platform::EntryKind::kMissing, Fault::kNone};
   }

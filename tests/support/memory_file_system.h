@@ -38,8 +38,10 @@ class MemoryFileSystem final : public platform::FileSystem {
   int seeks = 0;
   int locks = 0;
 
-  std::string cwd = "/work";
-  platform::WorkingDirectory working_directory() override;
+  std::string cwd = "/work";  // C:'s current directory.
+  // Drives beside C: (whose root is "/"): letter, root and current directory.
+  std::map<char, std::pair<std::string, std::string>> other_drives;
+  platform::Drive drive(char letter) override;
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;

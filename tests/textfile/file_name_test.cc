@@ -108,6 +108,42 @@ TEST(FileName, ResolvesOntoTheHost) {
   }
 }
 
+// Drive letters are the host's: each drive has its own root and current
+// directory, and one the host does not have is refused with 68, after the
+// name rules.
+TEST(FileName, DrivesAreTheHostsOwn) {
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"D:OUT.BBS", "/mnt/d/bbs/OUT.BBS"},
+      {"d:display\\out.bbs", "/mnt/d/bbs/display/out.bbs"},
+      {"D:\\BBS\\OUT.BBS", "/mnt/d/bbs/OUT.BBS"},
+      {"D:..\\OUT.BBS", "/mnt/d/OUT.BBS"},
+      {"D:\\..\\OUT.BBS", "#64"},  // Above the drive's root.
+      {"C:OUT.BBS", "/work/OUT.BBS"},
+      {"OUT.BBS", "/work/OUT.BBS"},
+      {"E:OUT.BBS", "#68"},
+      {"E:\\OUT.BBS", "#68"},
+      {"E:\\OUT*.BBS", "#64"},  // A bad name is a bad name on any drive.
+      {"F:OUT.BBS", "#68"},     // A drive whose current directory is unknown.
+      {"F:\\OUT.BBS", "/mnt/f/OUT.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system = host_tree();
+    file_system.add_directory("/mnt");
+    file_system.add_directory("/mnt/d");
+    file_system.add_directory("/mnt/d/bbs");
+    file_system.add_directory("/mnt/d/bbs/display");
+    file_system.add_directory("/mnt/f");
+    file_system.other_drives['D'] = {"/mnt/d/", "/mnt/d/bbs"};
+    file_system.other_drives['F'] = {"/mnt/f/", ""};
+    EXPECT_EQ(resolve(file_system, c.name, Purpose::kWriting), c.expected);
+  }
+}
+
 TEST(FileName, HostDirectoriesAboveTheWorkingDirectoryAreNotChecked) {
   MemoryFileSystem file_system = host_tree();
   const std::string long_directory = "/" + std::string(200, 'd') + "/a.b.c d+e";
