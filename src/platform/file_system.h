@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fault.h"
@@ -65,6 +66,9 @@ class FileSystem {
 
   // The drive `letter` (A-Z), or the current drive for 0.
   virtual Drive drive(char letter) = 0;
+  // Whether a name part, in upper case ("NUL", "COM1.BBS"), names one of the
+  // host's devices in every directory rather than a file.
+  virtual bool is_device_name(std::string_view component) = 0;
   // The names in a directory, in byte order; empty when it cannot be read.
   virtual std::vector<std::string> list_directory(const std::string& path) = 0;
   // What the path names, following symbolic links.

@@ -43,4 +43,18 @@ std::string_view glyph_utf8(std::uint8_t character) {
   return kGlyphs[character];
 }
 
+char16_t glyph_utf16(std::uint8_t character) {
+  const std::string_view utf8 = kGlyphs[character];
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned>(utf8[i]) & 0xFFU; };
+  switch (utf8.size()) {
+    case 1:
+      return static_cast<char16_t>(byte(0));
+    case 2:
+      return static_cast<char16_t>(((byte(0) & 0x1FU) << 6) | (byte(1) & 0x3FU));
+    default:
+      return static_cast<char16_t>(((byte(0) & 0x0FU) << 12) | ((byte(1) & 0x3FU) << 6) |
+                                   (byte(2) & 0x3FU));
+  }
+}
+
 }  // namespace adagious::platform

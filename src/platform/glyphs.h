@@ -8,5 +8,8 @@ namespace adagious::platform {
 // The UTF-8 text of the glyph that a code-page-437 byte shows on a PC text
 // screen. Bytes 1-31 and 127 are the picture glyphs; 0 and 255 show as blank.
 std::string_view glyph_utf8(std::uint8_t character);
+// The same glyph as one UTF-16 code unit: every one is in the Basic
+// Multilingual Plane.
+char16_t glyph_utf16(std::uint8_t character);
 
 }  // namespace adagious::platform

@@ -1,9 +1,9 @@
 #include "platform/break_switch_posix.h"
 #include "platform/clock_posix.h"
 #include "platform/file_system_posix.h"
+#include "platform/host_parts.h"
 #include "platform/keyboard_posix.h"
 #include "platform/native_host.h"
-#include "platform/standard_streams.h"
 #include "platform/terminal_posix.h"
 
 namespace adagious::platform {
@@ -16,22 +16,10 @@ CommandLine command_line(int argc, char** argv) {
   return line;
 }
 
-struct NativeHost::Parts {
-  Parts() {
-    reserve_standard_streams();
-    ignore_write_signals();
-  }
-  PosixFileSystem file_system;
-  PosixTerminal terminal;
-  PosixClock clock;
-  PosixKeyboard keyboard;
-  PosixBreakSwitch break_switch;
-};
+struct NativeHost::Parts
+    : HostParts<PosixFileSystem, PosixTerminal, PosixClock, PosixKeyboard, PosixBreakSwitch> {};
 
-NativeHost::NativeHost()
-    : parts_(std::make_unique<Parts>()),
-      host_{parts_->file_system, parts_->terminal, parts_->clock, parts_->keyboard,
-            parts_->break_switch} {}
+NativeHost::NativeHost() : parts_(std::make_unique<Parts>()), host_(parts_->host()) {}
 
 NativeHost::~NativeHost() = default;
 

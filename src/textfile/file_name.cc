@@ -233,6 +233,11 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
   check_bytes(rest);
   walk_components(rest, result, host);
   check_length(result);
+  for (const NameComponent& component : result.components) {
+    if (file_system.is_device_name(component.folded)) {
+      bad_file_name();  // It would be the device, in any directory.
+    }
+  }
   for (const std::string& directory : host) {
     result.host_base = join_host(result.host_base, directory);
   }

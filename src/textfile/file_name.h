@@ -37,7 +37,8 @@ struct DosName {
 // one of "+,:;<=>[]| after the drive, a wildcard in the last component, an
 // empty component, "..." or a component starting with a dot, ".." above the
 // root, a second dot or a dot after more than eight characters, and a DOS
-// path (C:\ and the components) of more than 129 bytes.
+// path (C:\ and the components) of more than 129 bytes, and a component
+// that names one of the host's devices (NUL, COM1 and the like on Windows).
 DosName parse_file_name(std::string_view name, platform::FileSystem& file_system);
 
 // The eight-plus-three form of one component: characters after the eighth

@@ -2,7 +2,11 @@
 # The documentation run writes its two files and nothing else.
 source "$(dirname "$0")/lib.sh"
 
-for switch in /DOC /diz " /Doc"; do
+switches=(/DOC /diz)
+# An argument with a blank in front: Windows hands the command tail over as
+# typed, quotes and all, which makes it no switch there.
+linux_only && switches+=(" /Doc")
+for switch in "${switches[@]}"; do
   case="switch '$switch' in an empty directory"
   fresh_dir
   run_at 12:00:00 "$switch"

@@ -96,6 +96,16 @@ for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
   expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
 done
 
+case="a drive the host does not have"
+fresh_dir
+cfg a b c 'Q:\DAILY.BBS'
+quotes 3
+run_at 12:00:00
+expect_status 68
+expect_in out "ERROR # 68 At 100 - HELP SCREEN"
+expect_error_line 'adagious: error 68 (Device unavailable) at 100: Q:\DAILY.BBS'
+only_files ADAGIOUS.CFG ADAGIOUS.DAT
+
 case="bulletin on a full disk"
 fresh_dir
 cfg a b c /dev/full

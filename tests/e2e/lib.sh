@@ -3,6 +3,8 @@
 set -euo pipefail
 
 ADAGIOUS=$(realpath "${1:?usage: $0 path/to/adagious}")
+# ADAGIOUS_RUNNER names what runs the program: wine, for the Windows build.
+read -r -a RUNNER <<<"${ADAGIOUS_RUNNER:-}"
 DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/data" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -29,7 +31,7 @@ run_at() {
   local time=$1
   shift
   set +e
-  faketime -f "2026-12-22 $time" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  faketime -f "2026-12-22 $time" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
   status=$?
   set -e
 }
@@ -64,9 +66,18 @@ run_as_operator() {
   set -e
 }
 
-# expect_error_line TEXT: standard error holds exactly this one line.
+# expect_error_line TEXT: standard error holds exactly this one line (ended
+# by CR LF on Windows).
 expect_error_line() {
-  [ "$(cat err)" = "$1" ] || fail "$case: standard error holds '$(cat err)', expected '$1'"
+  local line
+  line=$(tr -d '\r' <err)
+  [ "$line" = "$1" ] || fail "$case: standard error holds '$line', expected '$1'"
+}
+
+# linux_only: true on the Linux build; cases of what only a Linux host has
+# are left out of the Windows build's run under Wine.
+linux_only() {
+  [ "${#RUNNER[@]}" -eq 0 ]
 }
 
 expect_status() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,6 +43,10 @@ class MemoryFileSystem final : public platform::FileSystem {
   // Drives beside C: (whose root is "/"): letter, root and current directory.
   std::map<char, std::pair<std::string, std::string>> other_drives;
   platform::Drive drive(char letter) override;
+  std::vector<std::string> device_names;  // What is_device_name() takes.
+  bool is_device_name(std::string_view component) override {
+    return std::find(device_names.begin(), device_names.end(), component) != device_names.end();
+  }
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;

@@ -144,6 +144,15 @@ TEST(FileName, DrivesAreTheHostsOwn) {
   }
 }
 
+TEST(FileName, TheHostsDeviceNamesAreBadFileNames) {
+  MemoryFileSystem file_system = host_tree();
+  file_system.device_names = {"NUL", "NUL.BBS", "COM1.BBS"};
+  EXPECT_EQ(resolve(file_system, "nul", Purpose::kWriting), "#64");
+  EXPECT_EQ(resolve(file_system, "display\\Nul.bbs", Purpose::kWriting), "#64");
+  EXPECT_EQ(resolve(file_system, "COM1.BBS\\X", Purpose::kWriting), "#64");
+  EXPECT_EQ(resolve(file_system, "NULL.BBS", Purpose::kWriting), "/work/NULL.BBS");
+}
+
 TEST(FileName, HostDirectoriesAboveTheWorkingDirectoryAreNotChecked) {
   MemoryFileSystem file_system = host_tree();
   const std::string long_directory = "/" + std::string(200, 'd') + "/a.b.c d+e";

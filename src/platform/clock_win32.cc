@@ -1,0 +1,13 @@
+#include "platform/clock_win32.h"
+
+#include <windows.h>
+
+namespace adagious::platform {
+
+TimeOfDay Win32Clock::time_of_day() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+}
+
+}  // namespace adagious::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/clock.h"
+
+namespace adagious::platform {
+
+class Win32Clock final : public Clock {
+ public:
+  TimeOfDay time_of_day() override;
+};
+
+}  // namespace adagious::platform

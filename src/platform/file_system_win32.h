@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace adagious::platform {
+
+// Maps a Win32 error code (GetLastError()) onto a fault.
+Fault fault_from_win32(unsigned long error);
+
+// Names in code page 437, as the program holds them, and in UTF-16, as
+// Windows does. A name with a character that code page 437 lacks has no
+// form of ours.
+std::u16string utf16_from_cp437(std::string_view bytes);
+std::optional<std::string> cp437_from_utf16(std::u16string_view text);
+
+// The Windows file system. Host paths are code page 437 bytes with '/'
+// between the parts: "C:/BBS/DISPLAY/DAILY.BBS". Drive letters are the
+// host's own drives. Files are opened with full sharing, as DOS programs
+// beside the BBS expect.
+class Win32FileSystem final : public FileSystem {
+ public:
+  ~Win32FileSystem() override;
+
+  Drive drive(char letter) override;
+  bool is_device_name(std::string_view component) override;
+  std::vector<std::string> list_directory(const std::string& path) override;
+  Located locate(const std::string& path) override;
+  FileId identify_path(const std::string& path) override;
+  bool writable(const std::string& path) override;
+  Opened open_read(const std::string& path) override;
+  Opened open_write(const std::string& path, LastLink last_link) override;
+  Opened create(const std::string& path) override;
+  Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
+  Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
+  Fault truncate(int handle) override;
+  Fault seek(int handle, std::uint64_t offset) override;
+  Fault lock(int handle) override;
+  FileId identify(int handle) override;
+  Fault close(int handle) override;
+
+ private:
+  Opened keep(void* handle);
+  void* native(int handle) const;
+
+  std::vector<void*> handles_;  // By handle number; null when free.
+};
+
+}  // namespace adagious::platform

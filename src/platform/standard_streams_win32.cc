@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include "platform/standard_streams.h"
+
+namespace adagious::platform {
+
+void reserve_standard_streams() {
+  // A process started without a console or handles (from the Task
+  // Scheduler, say) may have none: each missing one becomes the NUL device.
+  constexpr DWORD kStreams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD stream : kStreams) {
+    const HANDLE handle = ::GetStdHandle(stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      const DWORD access = stream == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+      const HANDLE null_device = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, 0, nullptr);
+      if (null_device != INVALID_HANDLE_VALUE) {
+        ::SetStdHandle(stream, null_device);
+      }
+    }
+  }
+}
+
+void ignore_write_signals() {
+  // Windows has no such signals: a write to a closed pipe or a full disk
+  // fails as it is.
+}
+
+}  // namespace adagious::platform

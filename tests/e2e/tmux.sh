@@ -1,0 +1,47 @@
+# Helpers for the cases in a real terminal: an 80x25 tmux pane of its own
+# server, captured as text and with its colours. Sourced after lib.sh.
+
+socket="adagious-e2e-$$"
+tmux_() { tmux -u -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+# in_terminal ARGS...: runs the program in a fresh 80x25 pane at noon and
+# waits for it to end; the pane then shows "rc=N" where the cursor was left.
+in_terminal() {
+  in_pane "TZ=UTC faketime -f '2026-12-22 12:00:00' ${RUNNER[*]} '$ADAGIOUS' $*" '^rc='
+}
+
+# in_pane COMMAND PATTERN: runs COMMAND in a fresh 80x25 pane, then "rc=N",
+# and captures the screen once a line matches PATTERN (or after 10 s).
+in_pane() {
+  tmux_ kill-server 2>/dev/null || true
+  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+  tmux_ new-session -d -x 80 -y 25 -c "$PWD" "$1; echo rc=\$?; sleep 600"
+  wait_for_screen "$2"
+}
+
+# wait_for_screen PATTERN: captures the pane once a line matches PATTERN.
+wait_for_screen() {
+  for _ in $(seq 1 100); do
+    tmux_ capture-pane -p | grep -q "$1" && break
+    sleep 0.1
+  done
+  tmux_ capture-pane -p >screen.txt
+  tmux_ capture-pane -p -e >colours.txt
+}
+
+# row N: line N (from 1) of the captured screen.
+row() { sed -n "${1}p" screen.txt; }
+
+expect_row() {
+  [ "$(row "$1")" = "$2" ] || fail "$case: row $1 is '$(row "$1")', expected '$2'"
+}
+
+# expect_title_box: rows 1-3 show the title box.
+expect_title_box() {
+  local rule
+  rule=$(printf '─%.0s' $(seq 1 78))
+  expect_row 1 "┌${rule}┐"
+  expect_row 2 "│ ►►►► ■ Adagious v10.0 For TriBBS ■ Adagious Team ■ Copyright (C) 2026 ■ ◄◄◄◄ │"
+  expect_row 3 "└${rule}┘"
+}

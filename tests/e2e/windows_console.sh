@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows build on a Windows console: under Wine in a real 80x25
+# terminal, whose console Wine draws on that terminal.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tmux.sh"
+
+case="normal run"
+fresh_dir
+cfg "@X0B Header one" "Header two" "" "daily.bbs"
+quotes 10
+in_terminal
+expect_title_box
+expect_row 6 "■ #2 - Using Quote 6 Of 10 ■"
+expect_row 12 "■ E-Mail Me At -> sysop@example.org ■"
+expect_row 14 "rc=0"
+# The frame is cyan (36), the title light grey: Wine shows that as the
+# terminal's own colour (39).
+sed -n 1p colours.txt | grep -q $'\e\\[36m┌' || fail "$case: frame not cyan"
+sed -n 2p colours.txt | grep -q $'│ \e\\[3[79]m►►►►' || fail "$case: title not grey in the frame"
+sed -n 2p colours.txt | grep -q $'◄◄◄◄\e\\[36m │' || fail "$case: right frame not cyan"
+# The bulletin holds the same bytes as after a redirected run.
+expect_same daily.bbs "$DATA/normal_run.bbs"
+
+case="missing configuration"
+fresh_dir
+in_terminal
+expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
+expect_row 17 "rc=53"
+
+finish
