@@ -119,7 +119,11 @@ feed_fifo() {
   local before
   wait_for_fifo_open
   before=$(read_so_far)
-  timeout 10 bash -c 'printf %s "$1" >ADAGIOUS.DAT' feed "$1" || fail "$case: the run did not read"
+  # The second pass closes the file once it has the line it picks: the rest
+  # of the text, if it was not yet written, meets a closed pipe (status 141).
+  local status=0
+  timeout 10 bash -c 'printf %s "$1" >ADAGIOUS.DAT' feed "$1" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 141 ] || fail "$case: the run did not read"
   for _ in $(seq 1 200); do
     [ "$(read_so_far)" -ge $((before + ${#1})) ] && break
     kill -0 "$pid" 2>/dev/null || break
