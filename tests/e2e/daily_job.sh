@@ -71,4 +71,13 @@ run_at 12:00:00
 expect_status 0
 [ -f ABS.BBS ] || fail "$case: ABS.BBS not created"
 
+case="the sample files shipped in examples/"
+fresh_dir
+cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
+mkdir bulletin
+run_at 12:00:00
+expect_status 0
+expect_same out "$DATA/sample_run.out"
+expect_same bulletin/QUOTE.BBS "$DATA/sample_run.bbs"
+
 finish

@@ -106,6 +106,19 @@ expect_in out "ERROR # 68 At 100 - HELP SCREEN"
 expect_error_line 'adagious: error 68 (Device unavailable) at 100: Q:\DAILY.BBS'
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
+if ! linux_only; then
+  for path in NUL.BBS 'com1' 'LPT9.TXT'; do
+    case="bulletin path $path, a Windows device name"
+    fresh_dir
+    cfg a b c "$path"
+    quotes 3
+    run_at 12:00:00
+    expect_status 64
+    expect_in out "ERROR # 64 At 100 - HELP SCREEN"
+    only_files ADAGIOUS.CFG ADAGIOUS.DAT
+  done
+fi
+
 case="bulletin on a full disk"
 fresh_dir
 cfg a b c /dev/full
