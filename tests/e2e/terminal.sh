@@ -61,15 +61,7 @@ expect_row 11 " 'quote 6'"
 grep -q $'\e\\[36m\'\e\\[97mquote 6\e\\[36m\'' colours.txt || fail "$case: quote colours"
 grep -q $'\e\\[95m\u25a0 ' colours.txt || fail "$case: signature squares not light magenta"
 grep -q $'\e\\[33m\u2500\u2500' colours.txt || fail "$case: rule not brown"
-# The wait drops keys typed in its first quarter second (longer on a busy
-# machine), so the key is typed until the preview ends.
-for _ in $(seq 1 40); do
-  tmux_ send-keys Enter
-  sleep 0.25
-  tmux_ capture-pane -p | grep -q 'rc=' && break
-done
-wait_for_screen 'rc='
-grep -q 'rc=0' screen.txt || fail "$case: $(grep rc= screen.txt)"
+type_until_end
 set +e
 "$ADAGIOUS" --preview >preview.txt 2>preview.err </dev/null
 status=$?

@@ -45,3 +45,16 @@ expect_title_box() {
   expect_row 2 "│ ►►►► ■ Adagious v10.0 For TriBBS ■ Adagious Team ■ Copyright (C) 2026 ■ ◄◄◄◄ │"
   expect_row 3 "└${rule}┘"
 }
+
+# type_until_end: answers a key wait in the pane and expects it to end with
+# status 0. The wait drops keys typed in its first quarter second (longer on
+# a busy machine), so the key is typed until the program ends.
+type_until_end() {
+  for _ in $(seq 1 40); do
+    tmux_ send-keys Enter
+    sleep 0.25
+    tmux_ capture-pane -p | grep -q 'rc=' && break
+  done
+  wait_for_screen 'rc='
+  grep -q 'rc=0' screen.txt || fail "$case: $(grep rc= screen.txt)"
+}

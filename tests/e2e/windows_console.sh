@@ -21,6 +21,18 @@ sed -n 2p colours.txt | grep -q $'◄◄◄◄\e\\[36m │' || fail "$case: righ
 # The bulletin holds the same bytes as after a redirected run.
 expect_same daily.bbs "$DATA/normal_run.bbs"
 
+case="--preview waits at the pause for a key of the console"
+fresh_dir
+cfg "@X0B Header" "" "" "daily.bbs"
+quotes 10
+run_at 12:00:00
+in_pane "${RUNNER[*]} '$ADAGIOUS' --preview" 'press a key'
+expect_row 7 " Header"
+expect_row 11 " 'quote 6'"
+sleep 1
+tmux_ capture-pane -p | grep -q 'rc=' && fail "$case: ended without a key"
+type_until_end
+
 case="missing configuration"
 fresh_dir
 in_terminal
