@@ -33,6 +33,14 @@ sleep 1
 tmux_ capture-pane -p | grep -q 'rc=' && fail "$case: ended without a key"
 type_until_end
 
+case="Ctrl-C on the console is taken during a run"
+# The break switch's test, where it has a console to send the key through;
+# without the switch the test process ends at the key, before its verdict.
+PLATFORM_TEST=$(realpath "${2:?usage: $0 adagious.exe platform_test.exe}")
+fresh_dir
+in_pane "${RUNNER[*]} '$PLATFORM_TEST' --gtest_filter='Win32BreakSwitch.*'" '^rc='
+grep -q 'PASSED.*1 test' screen.txt || fail "$case: $(grep -E 'SKIPPED|FAILED|rc=' screen.txt)"
+
 case="missing configuration"
 fresh_dir
 in_terminal

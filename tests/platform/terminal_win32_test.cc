@@ -1,5 +1,7 @@
 #include "platform/terminal_win32.h"
 
+#include "platform/break_switch_win32.h"
+
 #include <string>
 #include <windows.h>
 
@@ -60,6 +62,20 @@ TEST(Win32Terminal, RedirectedOutputIsByteForByte) {
   });
   EXPECT_EQ(got.output, bytes);
   EXPECT_EQ(got.error, "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG\r\n");
+}
+
+// Ctrl-C during a run is taken, not obeyed: the process goes on. Needs a
+// console to send the key through; without one there is nothing to take.
+TEST(Win32BreakSwitch, CtrlCDuringTheRunIsTaken) {
+  if (::GetConsoleWindow() == nullptr && ::AllocConsole() == 0) {
+    GTEST_SKIP() << "no console";
+  }
+  Win32BreakSwitch break_switch;
+  break_switch.switch_off();
+  ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+  ::Sleep(200);  // The event is handled on a thread of its own.
+  break_switch.restore();
+  SUCCEED() << "still running";
 }
 
 }  // namespace
