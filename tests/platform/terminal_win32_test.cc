@@ -1,11 +1,11 @@
 #include "platform/terminal_win32.h"
 
-#include "platform/break_switch_win32.h"
-
 #include <string>
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include "platform/break_switch_win32.h"
 
 namespace adagious::platform {
 namespace {
