@@ -21,8 +21,9 @@ constexpr int kChannel = 1;
 constexpr std::size_t kScreenWidth = 80;
 // The bulletin frames a quote as " @X03'@X0F" quote "@X03'": three columns.
 constexpr std::size_t kQuoteFrame = 3;
-constexpr std::size_t kLineLimit = 32766;
-constexpr std::uint64_t kCountLimit = 16'777'216;
+// The longest line a run takes is one byte under the reader's limit.
+constexpr std::size_t kLineLimit = textfile::LineReader::kLineLimit - 1;
+using quote::kCountLimit;
 constexpr std::string_view kTooWide =
     "is wider than 80 columns once the codes are left out: a caller's screen wraps it";
 
@@ -340,8 +341,8 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
 
   std::uint64_t quotes() const { return quotes_; }
   std::uint64_t with_line_feeds() const { return with_line_feeds_; }
-  // A hash a line for each kind of repeat: 16 bytes a quote, and 8 more
-  // while one kind is sorted (240 MB at most for ten million quotes).
+  // A hash a line for each kind of repeat: 16 bytes a quote, and 16 more
+  // while both kinds are sorted at once (about 320 MB for ten million).
   const HashList& exact() const { return exact_; }
   const HashList& loose() const { return loose_; }
 

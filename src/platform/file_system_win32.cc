@@ -84,24 +84,27 @@ std::u16string utf16_from_cp437(std::string_view bytes) {
   return text;
 }
 
+std::optional<char> cp437_byte(char16_t character) {
+  if (character >= 0x20 && character < 0x7F) {
+    return static_cast<char>(character);
+  }
+  for (int byte = 0x7F; byte <= 0xFF; ++byte) {
+    if (name_character(static_cast<std::uint8_t>(byte)) == character) {
+      return static_cast<char>(byte);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> cp437_from_utf16(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      bytes += static_cast<char>(c);
-      continue;
-    }
-    int found = -1;
-    for (int byte = 0x7F; byte <= 0xFF && found < 0; ++byte) {
-      if (name_character(static_cast<std::uint8_t>(byte)) == c) {
-        found = byte;
-      }
-    }
-    if (found < 0) {
+    const std::optional<char> byte = cp437_byte(c);
+    if (!byte) {
       return std::nullopt;
     }
-    bytes += static_cast<char>(found);
+    bytes += *byte;
   }
   return bytes;
 }

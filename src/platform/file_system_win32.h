@@ -17,6 +17,8 @@ Fault fault_from_win32(unsigned long error);
 // form of ours.
 std::u16string utf16_from_cp437(std::string_view bytes);
 std::optional<std::string> cp437_from_utf16(std::u16string_view text);
+// One character's code page 437 byte, if it has one.
+std::optional<char> cp437_byte(char16_t character);
 
 // The Windows file system. Host paths are code page 437 bytes with '/'
 // between the parts: "C:/BBS/DISPLAY/DAILY.BBS". Drive letters are the

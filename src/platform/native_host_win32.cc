@@ -20,9 +20,7 @@ namespace {
 std::string command_text(const wchar_t* wide) {
   std::string text;
   for (; *wide != L'\0'; ++wide) {
-    const std::optional<std::string> byte =
-        cp437_from_utf16(std::u16string(1, static_cast<char16_t>(*wide)));
-    text += byte ? *byte : "?";
+    text += cp437_byte(static_cast<char16_t>(*wide)).value_or('?');
   }
   return text;
 }

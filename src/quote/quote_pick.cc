@@ -10,7 +10,6 @@ namespace {
 static_assert(LDBL_MANT_DIG == 64, "the pick is formed in 64-bit extended precision");
 
 constexpr int kChannel = 1;
-constexpr std::uint64_t kCountLimit = 16'777'216;  // 2^24, where count + 1 stops growing.
 
 }  // namespace
 

@@ -8,6 +8,9 @@
 namespace adagious::quote {
 
 constexpr std::string_view kQuoteFile = "ADAGIOUS.DAT";
+// 2^24, where the count as a single stops growing: the lines after it are
+// never picked.
+constexpr std::uint64_t kCountLimit = 16'777'216;
 
 // The running line count as a single. It grows by one per line until
 // 16,777,216, where count + 1 rounds back to 16,777,216 (ties to even), so it

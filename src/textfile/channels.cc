@@ -213,18 +213,16 @@ std::size_t Channels::read_line(int channel, std::string& line) {
 
 void Channels::visit_lines(int channel, LineReader::LineVisitor& visitor) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
-  // Notes the file the first time a line holds an LF.
+  // Notes the file when a line holds an LF.
   struct Noting final : LineReader::LineVisitor {
     Channels& files;
     const std::string& name;
     LineReader::LineVisitor& visitor;
-    bool noted = false;
     Noting(Channels& owner, const std::string& file, LineReader::LineVisitor& next)
         : files(owner), name(file), visitor(next) {}
     void visit(const LineReader::LineView& line) override {
-      if (line.holds_line_feed && !noted) {
+      if (line.holds_line_feed) {
         files.note_line_feeds(name);
-        noted = true;
       }
       visitor.visit(line);
     }

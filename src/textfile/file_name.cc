@@ -133,7 +133,6 @@ std::string_view take_drive(std::string_view name, platform::FileSystem& file_sy
     rest = name.substr(2);
   }
   const platform::Drive drive = file_system.drive(letter);
-  result.drive = drive.letter;
   const bool relative = rest.empty() || !is_separator(rest[0]);
   if (drive.fault != platform::Fault::kNone) {
     if (relative) {

@@ -23,7 +23,6 @@ struct NameComponent {
 // current directory; ".." may climb into it, and the host's own directories
 // are taken as they are, never checked against the DOS rules.
 struct DosName {
-  char drive = 'C';
   // The host directory the components start from; empty for a drive the
   // host does not have.
   std::string host_base;
