@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <future>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
@@ -184,96 +186,145 @@ Digest digest_line(std::string_view text) {
 }
 
 // Hashes in line order, kept in blocks so that a growing list never moves
-// what it holds: no copy, and no memory touched twice.
+// what it holds: no copy, and no memory touched twice. Lists join without
+// a copy too: the blocks of the one go after those of the other.
 class HashList {
  public:
   void push_back(std::uint64_t hash) {
-    if (size_ % kBlockSize == 0) {
-      blocks_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlockSize));
+    if (blocks_.empty() || blocks_.back().size == kBlockSize) {
+      blocks_.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(kBlockSize), 0});
     }
-    blocks_.back()[size_ % kBlockSize] = hash;
+    Block& last = blocks_.back();
+    last.hashes[last.size++] = hash;
     ++size_;
   }
   std::size_t size() const { return size_; }
+  // Puts the hashes of `later` after these.
+  void append(HashList&& later) {
+    for (Block& block : later.blocks_) {
+      blocks_.push_back(std::move(block));
+    }
+    size_ += later.size_;
+    later = HashList{};
+  }
+  // Drops the hashes after the first `count`.
+  void keep_first(std::size_t count) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      if (kept + blocks_[i].size >= count) {
+        blocks_[i].size = count - kept;
+        blocks_.resize(i + 1);
+        size_ = std::min(size_, count);
+        return;
+      }
+      kept += blocks_[i].size;
+    }
+  }
   // Calls `f` with each hash, in line order.
   template <typename F>
   void for_each(F&& f) const {
-    for (std::size_t i = 0; i < size_; i += kBlockSize) {
-      const std::uint64_t* const block = blocks_[i / kBlockSize].get();
-      const std::size_t count = std::min(kBlockSize, size_ - i);
-      for (std::size_t j = 0; j < count; ++j) {
-        f(block[j]);
+    for (const Block& block : blocks_) {
+      for (std::size_t j = 0; j < block.size; ++j) {
+        f(block.hashes[j]);
       }
     }
   }
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-  std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+  struct Block {
+    std::unique_ptr<std::uint64_t[]> hashes;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
   std::size_t size_ = 0;
 };
 
-// The hashes of a list in order: spread by their top 8 bits into parts, each
-// part by the next 11 bits into runs (a part of ten million hashes is small
-// enough to stay in the cache), each run sorted as it is. Few passes over
-// memory, each cheap: a fraction of the time of a comparison sort, and of
-// sorting all 64 bits a few at a time.
-std::vector<std::uint64_t> sorted_hashes(const HashList& list) {
-  constexpr unsigned kPartBits = 8;
-  constexpr unsigned kRunBits = 11;
-  std::vector<std::uint64_t> sorted(list.size());
-  std::vector<std::size_t> parts(std::size_t{1} << kPartBits);
-  list.for_each([&](std::uint64_t hash) { ++parts[hash >> (64 - kPartBits)]; });
-  std::vector<std::size_t> next(parts.size());
-  std::size_t total = 0;
-  for (std::size_t part = 0; part < parts.size(); ++part) {
-    next[part] = total;
-    total += parts[part];
+// Runs f(0) to f(count - 1) at once, each on a thread of its own, f(0) on
+// this one. Where no more threads are to be had, the rest run here in turn.
+template <typename F>
+void on_threads(std::size_t count, const F& f) {
+  std::vector<std::jthread> threads;
+  std::size_t started = 1;
+  for (; started < count; ++started) {
+    try {
+      threads.emplace_back(f, started);
+    } catch (const std::system_error&) {
+      break;
+    }
   }
-  list.for_each([&](std::uint64_t hash) { sorted[next[hash >> (64 - kPartBits)]++] = hash; });
+  f(0);
+  for (; started < count; ++started) {
+    f(started);
+  }
+}
 
-  std::vector<std::uint64_t> part_copy;
-  std::vector<std::size_t> runs((std::size_t{1} << kRunBits) + 1);
-  constexpr unsigned kRunShift = 64 - kPartBits - kRunBits;
-  const auto run_of = [](std::uint64_t hash) {
-    return static_cast<std::size_t>((hash >> kRunShift) & ((std::uint64_t{1} << kRunBits) - 1));
+// Each hash that occurs twice or more in `list`, once, in order. The hashes
+// are spread by their top 8 bits into parts, and each part is looked at
+// through a table of its own: a part of ten million hashes is small enough
+// for its table to stay in the cache, and the parts go to `workers` threads.
+std::vector<std::uint64_t> repeated_hashes(const HashList& list, std::size_t workers) {
+  constexpr unsigned kPartBits = 8;
+  constexpr std::size_t kParts = std::size_t{1} << kPartBits;
+  const auto part_of = [](std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kPartBits));
   };
-  std::size_t begin = 0;
-  for (const std::size_t size : parts) {
-    part_copy.assign(sorted.begin() + static_cast<std::ptrdiff_t>(begin),
-                     sorted.begin() + static_cast<std::ptrdiff_t>(begin + size));
-    std::fill(runs.begin(), runs.end(), 0);
-    for (const std::uint64_t hash : part_copy) {
-      ++runs[run_of(hash) + 1];
-    }
-    runs[0] = begin;
-    for (std::size_t run = 1; run < runs.size(); ++run) {
-      runs[run] += runs[run - 1];
-    }
-    next.assign(runs.begin(), runs.end() - 1);
-    for (const std::uint64_t hash : part_copy) {
-      sorted[next[run_of(hash)]++] = hash;
-    }
-    for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
-      std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(runs[run]),
-                sorted.begin() + static_cast<std::ptrdiff_t>(runs[run + 1]));
-    }
-    begin += size;
+  std::vector<std::size_t> starts(kParts + 1);
+  list.for_each([&](std::uint64_t hash) { ++starts[part_of(hash) + 1]; });
+  for (std::size_t part = 1; part <= kParts; ++part) {
+    starts[part] += starts[part - 1];
   }
-  return sorted;
+  const auto spread = std::make_unique_for_overwrite<std::uint64_t[]>(list.size());
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    list.for_each([&](std::uint64_t hash) { spread[next[part_of(hash)]++] = hash; });
+  }
+  std::vector<std::vector<std::uint64_t>> found(kParts);
+  const auto look_at = [&](std::size_t worker) {
+    // Open addressing by the low bits; a slot holds a hash and whether it
+    // was met again. Zero marks a free slot, so the hash 0 is kept aside.
+    std::vector<std::uint64_t> slots;
+    std::vector<bool> again;
+    for (std::size_t part = worker; part < kParts; part += workers) {
+      const std::size_t begin = starts[part];
+      const std::size_t end = starts[part + 1];
+      const std::size_t mask = std::bit_ceil(std::max<std::size_t>(2 * (end - begin), 16)) - 1;
+      slots.assign(mask + 1, 0);
+      again.assign(mask + 1, false);
+      std::size_t zeros = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::uint64_t hash = spread[i];
+        if (hash == 0) {
+          if (++zeros == 2) {
+            found[part].push_back(0);
+          }
+          continue;
+        }
+        std::size_t slot = hash & mask;
+        while (slots[slot] != 0 && slots[slot] != hash) {
+          slot = (slot + 1) & mask;
+        }
+        if (slots[slot] == 0) {
+          slots[slot] = hash;
+        } else if (!again[slot]) {
+          again[slot] = true;
+          found[part].push_back(hash);
+        }
+      }
+      std::sort(found[part].begin(), found[part].end());
+    }
+  };
+  on_threads(std::max<std::size_t>(workers, 1), look_at);
+  std::vector<std::uint64_t> repeated;
+  for (const std::vector<std::uint64_t>& part : found) {
+    repeated.insert(repeated.end(), part.begin(), part.end());
+  }
+  return repeated;
 }
 
 // The lines (from 1) whose hash an earlier line has, in line order.
-std::vector<std::uint64_t> repeated_lines(const HashList& by_line) {
-  std::vector<std::uint64_t> repeated;  // Each hash that occurs twice or more, once.
-  {
-    const std::vector<std::uint64_t> sorted = sorted_hashes(by_line);
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-      if (sorted[i] == sorted[i - 1] && (repeated.empty() || repeated.back() != sorted[i])) {
-        repeated.push_back(sorted[i]);
-      }
-    }
-  }
+std::vector<std::uint64_t> repeated_lines(const HashList& by_line, std::size_t workers) {
+  const std::vector<std::uint64_t> repeated = repeated_hashes(by_line, workers);
   std::vector<std::uint64_t> lines;
   if (repeated.empty()) {
     return lines;
@@ -343,8 +394,8 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   std::uint64_t with_line_feeds() const { return with_line_feeds_; }
   // A hash a line for each kind of repeat: 16 bytes a quote, and 16 more
   // while both kinds are sorted at once (about 320 MB for ten million).
-  const HashList& exact() const { return exact_; }
-  const HashList& loose() const { return loose_; }
+  HashList& exact() { return exact_; }
+  HashList& loose() { return loose_; }
 
  private:
   Report& report_;
@@ -355,27 +406,65 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   std::string loosened_;
 };
 
-void check_quotes(Report& report, textfile::Channels& files, std::uint64_t& quotes) {
+// One stretch of the quote file, checked on a thread of its own; its line
+// numbers start again at 1.
+struct Part {
+  Report report;
+  QuoteChecker checker{report};
+  std::exception_ptr failure;
+};
+
+void check_quotes(Report& report, textfile::Channels& files, const Spread& spread,
+                  std::uint64_t& quotes) {
   const std::string_view file = quote::kQuoteFile;
   files.open_for_reading(file, kChannel);
-  QuoteChecker checker(report);
-  try {
-    files.visit_lines(kChannel, checker);
-  } catch (const error::RunError& failure) {
-    if (failure.number != error::ErrorNumber::kIllegalFunctionCall) {
-      throw;
-    }
-    quotes = checker.quotes();
-    report.fail(file, "32,767 bytes or more: a run fails with error 5", quotes + 1, 5);
-    files.close(kChannel);
-    return;
+  const std::size_t count = files.cut_into_stretches(kChannel, spread.parts, spread.smallest_part);
+  std::vector<std::unique_ptr<Part>> parts;
+  for (std::size_t i = 0; i < count; ++i) {
+    parts.push_back(std::make_unique<Part>());
   }
-  quotes = checker.quotes();
-  if (files.ended_by_ctrl_z(kChannel)) {
+  const auto check_part = [&](std::size_t i) {
+    try {
+      files.visit_stretch(kChannel, i, parts[i]->checker);
+    } catch (...) {
+      parts[i]->failure = std::current_exception();
+    }
+  };
+  on_threads(count, check_part);
+  // The parts in file order, up to the one whose stretch the file ends in:
+  // at a Ctrl-Z or at a line a run fails on.
+  HashList exact;
+  HashList loose;
+  std::uint64_t with_line_feeds = 0;
+  bool ended_by_ctrl_z = false;
+  quotes = 0;
+  for (std::size_t i = 0; i < count && !ended_by_ctrl_z; ++i) {
+    Part& part = *parts[i];
+    report.append(part.report, quotes);
+    quotes += part.checker.quotes();
+    with_line_feeds += part.checker.with_line_feeds();
+    exact.append(std::move(part.checker.exact()));
+    loose.append(std::move(part.checker.loose()));
+    if (part.failure) {
+      try {
+        std::rethrow_exception(part.failure);
+      } catch (const error::RunError& failure) {
+        if (failure.number != error::ErrorNumber::kIllegalFunctionCall) {
+          throw;
+        }
+      }
+      report.fail(file, "32,767 bytes or more: a run fails with error 5", quotes + 1, 5);
+      files.close(kChannel);
+      return;
+    }
+    ended_by_ctrl_z = files.stretch_ended_by_ctrl_z(kChannel, i);
+  }
+  parts.clear();
+  if (ended_by_ctrl_z) {
     report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
   }
   files.close(kChannel);
-  if (quotes != 0 && checker.with_line_feeds() == quotes) {
+  if (quotes != 0 && with_line_feeds == quotes) {
     report.warn(file, "looks saved with LF line ends: convert it with unix2dos", 0);
   }
   if (quotes == 0) {
@@ -385,12 +474,21 @@ void check_quotes(Report& report, textfile::Channels& files, std::uint64_t& quot
     report.warn(file, "has more than 16,777,216 quotes: the lines after that are never picked",
                 kCountLimit + 1);
   }
-  // The two searches share nothing: on a host of two cores or more they
-  // take the time of one.
-  std::future<std::vector<std::uint64_t>> loose_search =
-      std::async(std::launch::async, [&checker] { return repeated_lines(checker.loose()); });
-  const std::vector<std::uint64_t> exact_repeats = repeated_lines(checker.exact());
-  const std::vector<std::uint64_t> loose_repeats = loose_search.get();
+  // Lines past the count limit are never picked, so they are not looked at
+  // for repeats.
+  exact.keep_first(kCountLimit);
+  loose.keep_first(kCountLimit);
+  // The two searches share nothing, so each takes half of the threads.
+  std::vector<std::uint64_t> exact_repeats;
+  std::vector<std::uint64_t> loose_repeats;
+  const std::size_t workers = std::max<std::size_t>(spread.parts / 2, 1);
+  on_threads(2, [&](std::size_t search) {
+    if (search == 0) {
+      exact_repeats = repeated_lines(exact, workers);
+    } else {
+      loose_repeats = repeated_lines(loose, workers);
+    }
+  });
   for (const std::uint64_t number : exact_repeats) {
     report.warn(file, "repeats an earlier quote", number);
   }
@@ -467,6 +565,24 @@ void Report::add(std::string_view file, std::string_view kind, std::uint64_t lin
     found->lines.push_back(line);
   }
   ++found->count;
+}
+
+void Report::append(const Report& later, std::uint64_t lines_before) {
+  for (const Kind& kind : later.kinds_) {
+    for (const std::uint64_t line : kind.lines) {
+      add(kind.file, kind.kind, line == 0 ? 0 : lines_before + line, kind.failure);
+    }
+    // Those not shown are counted only.
+    const auto found = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) {
+      return k.file == kind.file && k.kind == kind.kind;
+    });
+    found->count += kind.count - kind.lines.size();
+  }
+  warnings_ += later.warnings_;
+  failures_ += later.failures_;
+  if (failure_ == 0) {
+    failure_ = later.failure_;
+  }
 }
 
 void Report::warn(std::string_view file, std::string_view kind, std::uint64_t line) {
@@ -558,7 +674,13 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   }
 }
 
-int check_run(platform::Host& host, textfile::Channels& files) {
+Spread host_spread() {
+  constexpr unsigned kMostParts = 8;
+  constexpr std::uint64_t kSmallestPart = std::uint64_t{8} << 20;
+  return {std::clamp(std::thread::hardware_concurrency(), 1U, kMostParts), kSmallestPart};
+}
+
+int check_run(platform::Host& host, textfile::Channels& files, const Spread& spread) {
   Report report;
   const config::Configuration configuration = config::read_configuration(files);
   const std::string_view cfg = config::kConfigurationFile;
@@ -568,7 +690,7 @@ int check_run(platform::Host& host, textfile::Channels& files) {
     check_text(report, cfg, i + 1, *headers[i], 0);
   }
   std::uint64_t quotes = 0;
-  check_quotes(report, files, quotes);
+  check_quotes(report, files, spread, quotes);
   check_bulletin_path(report, host.file_system, configuration.bulletin_path);
   host.terminal.write(report.text(quotes));
   host.terminal.flush();

@@ -21,6 +21,9 @@ class Report {
   void warn(std::string_view file, std::string_view kind, std::uint64_t line);
   // A finding after which a run fails with `number`.
   void fail(std::string_view file, std::string_view kind, std::uint64_t line, int number);
+  // Adds the findings of `later`, a report on the lines that follow the
+  // first `lines_before` of the same files, as if they had been found here.
+  void append(const Report& later, std::uint64_t lines_before);
 
   bool has_warnings() const { return warnings_ != 0; }
   // The number a run would fail with: the first failure found, or 0.
@@ -52,12 +55,23 @@ class Report {
 void check_text(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
                 std::size_t frame);
 
+// How a check spreads the quote file over threads: up to `parts` stretches
+// of whole lines, none under `smallest_part` bytes, each on a thread. The
+// report is the same for any spread.
+struct Spread {
+  std::size_t parts = 1;
+  std::uint64_t smallest_part = 0;
+};
+// A part a processor, up to eight, none under 8 MiB: a small file is one.
+Spread host_spread();
+
 // Checks ADAGIOUS.CFG and ADAGIOUS.DAT of the current directory with the
 // byte rules of the run, and the bulletin path; writes the report to
 // standard output and no file. Returns the exit status: 0 when nothing was
 // found, 1 for warnings only, else the error number a run would fail with.
 // Raises the text-file errors when the configuration cannot be read or the
 // quote file opened (53, 62, ...), as a run would.
-int check_run(platform::Host& host, textfile::Channels& files);
+int check_run(platform::Host& host, textfile::Channels& files,
+              const Spread& spread = host_spread());
 
 }  // namespace adagious::check

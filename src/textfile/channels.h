@@ -72,6 +72,24 @@ class Channels {
   void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
+
+  // Cuts the file of a reading channel into stretches of whole lines, up to
+  // `count` of them and none under `smallest` bytes, that can be read at the
+  // same time on as many threads; returns how many there are. The first is
+  // read by the channel's own reader, each other one on a handle of its own
+  // that closes with the channel. A stretch ends where the next one begins,
+  // so a Ctrl-Z or a line refused in one ends the file there: the stretches
+  // after it are then no part of the file. A file that is not a regular
+  // file, or that changed since the open, is one stretch.
+  // REQUIRES: nothing read on the channel yet. Raises the open and read
+  // faults.
+  std::size_t cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest);
+  // visit_lines() over one stretch (from 0); distinct stretches may be
+  // visited at once on threads of their own. Lines holding an LF are not
+  // noted in files_with_line_feeds().
+  void visit_stretch(int channel, std::size_t stretch, LineReader::LineVisitor& visitor);
+  // Whether a stretch's reading ended at a Ctrl-Z.
+  bool stretch_ended_by_ctrl_z(int channel, std::size_t stretch);
   // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a writing
   // channel) and the read faults.
   bool end_of_file(int channel);
@@ -97,11 +115,13 @@ class Channels {
 
  private:
   struct Entry;
+  class Stretch;
   enum class Mode { kReading = 1, kWriting = 2 };
 
   void open_reading_channel(std::string_view name, int channel);
   void open_writing_channel(std::string_view name, int channel);
   void close_channel(int channel);
+  LineReader& stretch_reader(int channel, std::size_t stretch);
   std::unique_ptr<Entry> new_entry(std::string_view name, int channel, Purpose purpose);
   Entry& entry(int channel);
   Entry& entry(int channel, Mode mode, error::ErrorNumber wrong_mode);

@@ -64,7 +64,10 @@ bool LineReader::at_end() {
     buffer_offset_ += length_;
     position_ = 0;
     length_ = 0;
-    const platform::Transferred got = file_system_.read(handle_, buffer_.get(), buffer_size_);
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size_, end_ - buffer_offset_));
+    const platform::Transferred got =
+        wanted == 0 ? platform::Transferred{} : file_system_.read(handle_, buffer_.get(), wanted);
     if (got.fault != platform::Fault::kNone) {
       raise_fault(Operation::kRead, got.fault);
     }
@@ -319,6 +322,11 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
   }
   walk.carry = {after_data_line_feed == end, after_data_carriage_return == end};
   return true;
+}
+
+void LineReader::read_only(std::uint64_t begin, std::uint64_t end) {
+  move_to(begin);
+  end_ = end;
 }
 
 void LineReader::move_to(std::uint64_t offset) {

@@ -71,6 +71,12 @@ class LineReader {
   // have been handed over.
   void visit_lines(LineVisitor& visitor);
 
+  // Reads only the bytes from `begin` up to `end` of the file, as if the
+  // file ended at `end`: one stretch of whole lines, for the readers of the
+  // stretches around it to go on from (see Channels::stretches).
+  // REQUIRES: nothing read yet and no index.
+  void read_only(std::uint64_t begin, std::uint64_t end);
+
   // The NUL bytes the last read_line() dropped, and whether the end of the
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
   std::size_t dropped_nuls() const { return dropped_nuls_; }
@@ -118,6 +124,7 @@ class LineReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::uint64_t buffer_offset_ = 0;  // Of buffer_[0] in the file.
+  std::uint64_t end_ = UINT64_MAX;   // Where the file ends for this reader.
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
   bool ended_by_ctrl_z_ = false;

@@ -16,10 +16,10 @@ struct Checked {
   std::string report;
 };
 
-Checked check(FakeHost& fake) {
+Checked check(FakeHost& fake, const Spread& spread = {}) {
   textfile::Channels files(fake.file_system);
   Checked checked;
-  checked.status = check_run(fake.host, files);
+  checked.status = check_run(fake.host, files, spread);
   checked.report = fake.terminal.output;
   files.close_all();
   return checked;
@@ -28,6 +28,14 @@ Checked check(FakeHost& fake) {
 void add_configuration(FakeHost& fake, const std::string& path = "DAILY.BBS",
                        const std::string& headers = "@X0FHeader\r\n\r\n\r\n") {
   fake.file_system.add_file("/work/ADAGIOUS.CFG", headers + path + "\r\n");
+}
+
+// A check of `quotes` beside a clean configuration.
+Checked check_quote_file(const std::string& quotes, const Spread& spread = {}) {
+  FakeHost fake(false);
+  add_configuration(fake);
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+  return check(fake, spread);
 }
 
 TEST(Check, CleanFilesGiveOnlyTheSummary) {
@@ -77,10 +85,7 @@ TEST(Check, EachProblemWithItsLineNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost fake(false);
-    add_configuration(fake);
-    fake.file_system.add_file("/work/ADAGIOUS.DAT", c.quotes);
-    const Checked checked = check(fake);
+    const Checked checked = check_quote_file(c.quotes);
     if (c.expected.empty()) {
       EXPECT_EQ(checked.status, 0) << checked.report;
     } else {
@@ -115,11 +120,8 @@ TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " | " + c.second);
-    FakeHost fake(false);
-    add_configuration(fake);
-    fake.file_system.add_file("/work/ADAGIOUS.DAT",
-                              std::string(c.first) + "\r\n" + c.second + "\r\n");
-    const std::string report = check(fake).report;
+    const std::string report =
+        check_quote_file(std::string(c.first) + "\r\n" + c.second + "\r\n").report;
     const bool exact =
         report.find("line 2: warning: repeats an earlier quote\n") != std::string::npos;
     const bool loose =
@@ -131,15 +133,12 @@ TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
 }
 
 TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
-  FakeHost fake(false);
-  add_configuration(fake);
   std::string quotes;
   for (int i = 1; i <= 30000; ++i) {
     const int number = i == 10001 ? 5 : i == 20001 ? 77 : i == 29999 ? 5 : i;
     quotes += "quote number " + std::to_string(number) + (i == 20001 ? " \r\n" : "\r\n");
   }
-  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
-  const std::string report = check(fake).report;
+  const std::string report = check_quote_file(quotes).report;
   EXPECT_NE(report.find("lines 10001, 29999: warning: repeats an earlier quote\n"),
             std::string::npos)
       << report;
@@ -149,17 +148,49 @@ TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
 }
 
 TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
-  FakeHost fake(false);
-  add_configuration(fake);
   std::string quotes;
   for (int i = 0; i < 12; ++i) {
     quotes += "\r\n";
   }
-  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
-  const Checked checked = check(fake);
+  const Checked checked = check_quote_file(quotes);
   EXPECT_NE(checked.report.find("lines 1, 2, 3, 4, 5 and 7 more: warning: is empty"),
             std::string::npos)
       << checked.report;
+}
+
+// The quote file is checked in stretches on threads of their own; where
+// the cuts fall must change nothing in the report.
+TEST(Check, TheReportIsTheSameHoweverTheFileIsCut) {
+  std::string many;
+  for (int i = 0; i < 400; ++i) {
+    many += i % 37 == 0   ? ""
+            : i % 50 == 0 ? "Quote " + std::to_string(i % 7)
+                          : "quote " + std::to_string(i % 90);
+    many += i % 23 == 0 ? "\n" : i % 41 == 0 ? std::string("@X0Fa\0b", 7) : "";
+    many += i % 61 == 0 ? std::string(90, 'w') : "";
+    many += "\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string quotes;
+  };
+  const Case cases[] = {
+      {"every kind, over and over", many},
+      {"a Ctrl-Z part-way", many + "\x1A" + many},
+      {"a line a run fails on, part-way", many + std::string(32767, 'q') + "\r\n" + many},
+      {"LF line ends", "a\nb\nc\nd\ne\nf\ng\nh\n"},
+      {"LF CR inside lines", "a\n\rb\r\nc\n\rd\r\ne\n\r\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Checked expected = check_quote_file(c.quotes);
+    for (std::size_t parts = 2; parts <= 7; ++parts) {
+      SCOPED_TRACE(parts);
+      const Checked checked = check_quote_file(c.quotes, {parts, 1});
+      EXPECT_EQ(checked.status, expected.status);
+      EXPECT_EQ(checked.report, expected.report);
+    }
+  }
 }
 
 TEST(Check, HeaderLinesAndTheBulletinPath) {

@@ -12,6 +12,7 @@
 #include "error/error.h"
 #include "memory_file_system.h"
 #include "reference_reader.h"
+#include "textfile/channels.h"
 #include "textfile/line_reader.h"
 
 namespace adagious::textfile {
@@ -196,6 +197,53 @@ TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
       ASSERT_EQ(got, expected.lines[line]) << "line " << line;
     }
   }
+}
+
+// A file cut into stretches, read stretch after stretch, gives the lines
+// of the whole, up to the stretch where a Ctrl-Z or a refused line ends it.
+TEST(LineReaderDifferential, StretchesReadInTurnReadTheWholeFile) {
+  std::mt19937_64 random(20261223);
+  const std::size_t streams = stream_count();
+  std::size_t cut = 0;
+  for (std::size_t n = 0; n < streams; ++n) {
+    const std::string data = make_stream(random);
+    const testkit::ReferenceLines expected = testkit::reference_lines(data);
+    const std::size_t count = 2 + random() % 5;
+    const std::uint64_t smallest = 1 + random() % 200;
+    SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes, "
+                                      << count << " stretches of " << smallest << " or more");
+    MemoryFileSystem file_system;
+    file_system.read_size = data.size() > 5000 ? 4096 : 1 + random() % 100;
+    file_system.add_file("/work/IN", data);
+    Channels files(file_system);
+    files.open_for_reading("IN", 1);
+    const std::size_t stretches = files.cut_into_stretches(1, count, smallest);
+    ASSERT_LE(stretches, count);
+    cut += stretches > 1 ? 1 : 0;
+    struct Keep final : LineReader::LineVisitor {
+      Outcome outcome;
+      void visit(const LineReader::LineView& line) override {
+        outcome.lines.emplace_back(line.text);
+      }
+    } keep;
+    for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+      try {
+        files.visit_stretch(1, stretch, keep);
+      } catch (const error::RunError& failure) {
+        keep.outcome.error = static_cast<int>(failure.number);
+        break;
+      }
+      if (files.stretch_ended_by_ctrl_z(1, stretch)) {
+        break;
+      }
+    }
+    ASSERT_EQ(keep.outcome.lines, expected.lines);
+    ASSERT_EQ(keep.outcome.error, expected.error);
+    files.close_all();
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+  // Most streams are long enough to be cut.
+  EXPECT_GT(cut, streams / 2);
 }
 
 TEST(LineReaderDifferential, ManyShortLinesCrossCheckpoints) {
