@@ -5,12 +5,15 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
 #include "error/error.h"
+#include "platform/resources.h"
 #include "quote/quote_pick.h"
 #include "textfile/ascii.h"
 #include "textfile/file_name.h"
@@ -185,29 +188,34 @@ Digest digest_line(std::string_view text) {
   return digest;
 }
 
-// Hashes in line order, kept in blocks so that a growing list never moves
-// what it holds: no copy, and no memory touched twice. Lists join without
-// a copy too: the blocks of the one go after those of the other.
-class HashList {
+// Values a line, in line order, kept in blocks of memory of their own so
+// that a growing list never moves what it holds: no copy, and no memory
+// touched twice. Lists join without a copy too: the blocks of the one go
+// after those of the other. Every list has blocks of the same number of
+// values, so two lists filled side by side are walked side by side.
+template <typename T>
+class LineList {
  public:
-  void push_back(std::uint64_t hash) {
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
+  void push_back(T value) {
     if (blocks_.empty() || blocks_.back().size == kBlockSize) {
-      blocks_.push_back({std::make_unique_for_overwrite<std::uint64_t[]>(kBlockSize), 0});
+      blocks_.push_back({platform::LargeMemory(kBlockSize * sizeof(T)), 0});
     }
     Block& last = blocks_.back();
-    last.hashes[last.size++] = hash;
+    static_cast<T*>(last.memory.data())[last.size++] = value;
     ++size_;
   }
   std::size_t size() const { return size_; }
-  // Puts the hashes of `later` after these.
-  void append(HashList&& later) {
+  // Puts the values of `later` after these.
+  void append(LineList&& later) {
     for (Block& block : later.blocks_) {
       blocks_.push_back(std::move(block));
     }
     size_ += later.size_;
-    later = HashList{};
+    later = LineList{};
   }
-  // Drops the hashes after the first `count`.
+  // Drops the values after the first `count`.
   void keep_first(std::size_t count) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -220,20 +228,23 @@ class HashList {
       kept += blocks_[i].size;
     }
   }
-  // Calls `f` with each hash, in line order.
+  std::size_t blocks() const { return blocks_.size(); }
+  std::span<const T> block(std::size_t i) const {
+    return {static_cast<const T*>(blocks_[i].memory.data()), blocks_[i].size};
+  }
+  // Calls `f` with each value, in line order.
   template <typename F>
   void for_each(F&& f) const {
-    for (const Block& block : blocks_) {
-      for (std::size_t j = 0; j < block.size; ++j) {
-        f(block.hashes[j]);
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+      for (const T value : block(i)) {
+        f(value);
       }
     }
   }
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
   struct Block {
-    std::unique_ptr<std::uint64_t[]> hashes;
+    platform::LargeMemory memory;
     std::size_t size;
   };
   std::vector<Block> blocks_;
@@ -263,7 +274,8 @@ void on_threads(std::size_t count, const F& f) {
 // are spread by their top 8 bits into parts, and each part is looked at
 // through a table of its own: a part of ten million hashes is small enough
 // for its table to stay in the cache, and the parts go to `workers` threads.
-std::vector<std::uint64_t> repeated_hashes(const HashList& list, std::size_t workers) {
+std::vector<std::uint64_t> repeated_hashes(const LineList<std::uint64_t>& list,
+                                           std::size_t workers) {
   constexpr unsigned kPartBits = 8;
   constexpr std::size_t kParts = std::size_t{1} << kPartBits;
   const auto part_of = [](std::uint64_t hash) {
@@ -274,7 +286,8 @@ std::vector<std::uint64_t> repeated_hashes(const HashList& list, std::size_t wor
   for (std::size_t part = 1; part <= kParts; ++part) {
     starts[part] += starts[part - 1];
   }
-  const auto spread = std::make_unique_for_overwrite<std::uint64_t[]>(list.size());
+  const platform::LargeMemory spread_memory(list.size() * sizeof(std::uint64_t));
+  auto* const spread = static_cast<std::uint64_t*>(spread_memory.data());
   {
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
     list.for_each([&](std::uint64_t hash) { spread[next[part_of(hash)]++] = hash; });
@@ -322,27 +335,52 @@ std::vector<std::uint64_t> repeated_hashes(const HashList& list, std::size_t wor
   return repeated;
 }
 
-// The lines (from 1) whose hash an earlier line has, in line order.
-std::vector<std::uint64_t> repeated_lines(const HashList& by_line, std::size_t workers) {
-  const std::vector<std::uint64_t> repeated = repeated_hashes(by_line, workers);
-  std::vector<std::uint64_t> lines;
+// The lines (from 1), in line order, that repeat an earlier quote: as it
+// stands, or but for case and blanks.
+struct Repeats {
+  std::vector<std::uint64_t> exact;
+  std::vector<std::uint64_t> loose_only;
+};
+
+// Finds the repeats from a hash of each loosened line and a tag of each
+// line as it stands (the low half of its hash). A line can only repeat
+// another as it stands when it does so loosened, so the tags are looked at
+// only among the lines whose loosened hash repeats.
+Repeats find_repeats(const LineList<std::uint64_t>& loose, const LineList<std::uint32_t>& tags,
+                     std::size_t workers) {
+  Repeats repeats;
+  const std::vector<std::uint64_t> repeated = repeated_hashes(loose, workers);
   if (repeated.empty()) {
-    return lines;
+    return repeats;
   }
+  // For each repeated hash, the tag of its first line; the other tags met
+  // with it go into a set, as (index << 32 | tag).
+  std::vector<std::uint32_t> first_tag(repeated.size());
   std::vector<bool> seen(repeated.size());
+  std::unordered_set<std::uint64_t> other_tags;
   std::uint64_t number = 0;
-  by_line.for_each([&](std::uint64_t hash) {
-    ++number;
-    const auto found = std::lower_bound(repeated.begin(), repeated.end(), hash);
-    if (found != repeated.end() && *found == hash) {
-      const auto index = static_cast<std::size_t>(found - repeated.begin());
-      if (seen[index]) {
-        lines.push_back(number);
+  for (std::size_t i = 0; i < loose.blocks(); ++i) {
+    const std::span<const std::uint64_t> hashes = loose.block(i);
+    const std::span<const std::uint32_t> line_tags = tags.block(i);
+    for (std::size_t j = 0; j < hashes.size(); ++j) {
+      ++number;
+      const auto found = std::lower_bound(repeated.begin(), repeated.end(), hashes[j]);
+      if (found == repeated.end() || *found != hashes[j]) {
+        continue;
       }
-      seen[index] = true;
+      const auto index = static_cast<std::size_t>(found - repeated.begin());
+      const std::uint32_t tag = line_tags[j];
+      if (!seen[index]) {
+        seen[index] = true;
+        first_tag[index] = tag;
+        continue;
+      }
+      const bool exact =
+          tag == first_tag[index] || !other_tags.insert(std::uint64_t{index} << 32 | tag).second;
+      (exact ? repeats.exact : repeats.loose_only).push_back(number);
     }
-  });
-  return lines;
+  }
+  return repeats;
 }
 
 // Looks at each quote as the reader hands it over.
@@ -380,7 +418,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
     // Lines past the count limit are never picked, so they are not looked
     // at for repeats.
     if (number <= kCountLimit) {
-      exact_.push_back(digest.exact);
+      tags_.push_back(static_cast<std::uint32_t>(digest.exact));
       if (digest.simple) {
         loose_.push_back(digest.loose);
       } else {
@@ -392,17 +430,18 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
 
   std::uint64_t quotes() const { return quotes_; }
   std::uint64_t with_line_feeds() const { return with_line_feeds_; }
-  // A hash a line for each kind of repeat: 16 bytes a quote, and 16 more
-  // while both kinds are sorted at once (about 320 MB for ten million).
-  HashList& exact() { return exact_; }
-  HashList& loose() { return loose_; }
+  // A hash of the loosened quote and a tag of the quote as it stands: 12
+  // bytes a quote, and 8 more while the hashes are spread (about 200 MB for
+  // ten million).
+  LineList<std::uint64_t>& loose() { return loose_; }
+  LineList<std::uint32_t>& tags() { return tags_; }
 
  private:
   Report& report_;
   std::uint64_t quotes_ = 0;
   std::uint64_t with_line_feeds_ = 0;
-  HashList exact_;
-  HashList loose_;
+  LineList<std::uint64_t> loose_;
+  LineList<std::uint32_t> tags_;
   std::string loosened_;
 };
 
@@ -433,8 +472,8 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
   on_threads(count, check_part);
   // The parts in file order, up to the one whose stretch the file ends in:
   // at a Ctrl-Z or at a line a run fails on.
-  HashList exact;
-  HashList loose;
+  LineList<std::uint64_t> loose;
+  LineList<std::uint32_t> tags;
   std::uint64_t with_line_feeds = 0;
   bool ended_by_ctrl_z = false;
   quotes = 0;
@@ -443,8 +482,8 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
     report.append(part.report, quotes);
     quotes += part.checker.quotes();
     with_line_feeds += part.checker.with_line_feeds();
-    exact.append(std::move(part.checker.exact()));
     loose.append(std::move(part.checker.loose()));
+    tags.append(std::move(part.checker.tags()));
     if (part.failure) {
       try {
         std::rethrow_exception(part.failure);
@@ -476,26 +515,14 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
   }
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats.
-  exact.keep_first(kCountLimit);
   loose.keep_first(kCountLimit);
-  // The two searches share nothing, so each takes half of the threads.
-  std::vector<std::uint64_t> exact_repeats;
-  std::vector<std::uint64_t> loose_repeats;
-  const std::size_t workers = std::max<std::size_t>(spread.parts / 2, 1);
-  on_threads(2, [&](std::size_t search) {
-    if (search == 0) {
-      exact_repeats = repeated_lines(exact, workers);
-    } else {
-      loose_repeats = repeated_lines(loose, workers);
-    }
-  });
-  for (const std::uint64_t number : exact_repeats) {
+  tags.keep_first(kCountLimit);
+  const Repeats repeats = find_repeats(loose, tags, spread.parts);
+  for (const std::uint64_t number : repeats.exact) {
     report.warn(file, "repeats an earlier quote", number);
   }
-  for (const std::uint64_t number : loose_repeats) {
-    if (!std::binary_search(exact_repeats.begin(), exact_repeats.end(), number)) {
-      report.warn(file, "repeats an earlier quote but for case and blanks", number);
-    }
+  for (const std::uint64_t number : repeats.loose_only) {
+    report.warn(file, "repeats an earlier quote but for case and blanks", number);
   }
 }
 
@@ -677,7 +704,7 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
 Spread host_spread() {
   constexpr unsigned kMostParts = 8;
   constexpr std::uint64_t kSmallestPart = std::uint64_t{8} << 20;
-  return {std::clamp(std::thread::hardware_concurrency(), 1U, kMostParts), kSmallestPart};
+  return {std::clamp<std::size_t>(platform::usable_processors(), 1, kMostParts), kSmallestPart};
 }
 
 int check_run(platform::Host& host, textfile::Channels& files, const Spread& spread) {
