@@ -8,11 +8,14 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
 #include "error/error.h"
+#include "platform/byte_scan.h"
 #include "platform/resources.h"
 #include "quote/quote_pick.h"
 #include "textfile/ascii.h"
@@ -100,17 +103,39 @@ std::uint64_t load_word(std::string_view text, std::size_t at) {
   return word;
 }
 
-// The low `count` bytes of a word, for a count under 8, or all of them.
-std::uint64_t low_bytes(std::size_t count) {
-  return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
-
 std::uint64_t hash_bytes(std::string_view text) {
   Hash hash(text.size());
   for (std::size_t at = 0; at < text.size(); at += 8) {
     hash.add(load_word(text, at));
   }
   return hash.value();
+}
+
+// hash_bytes() of `text`, and of the `loose_size` bytes at `upper`, which
+// the caller may read up to 8 bytes past: both at once, so that the one
+// hash's multiplies need not wait for the other's.
+std::pair<std::uint64_t, std::uint64_t> hash_both(std::string_view text, const char* upper,
+                                                  std::size_t loose_size) {
+  Hash exact(text.size());
+  Hash loose(loose_size);
+  std::size_t at = 0;
+  for (; at + 8 <= loose_size; at += 8) {
+    std::uint64_t word = 0;
+    std::uint64_t upper_word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    std::memcpy(&upper_word, upper + at, 8);
+    exact.add(word);
+    loose.add(upper_word);
+  }
+  if (at < loose_size) {
+    std::uint64_t upper_word = 0;
+    std::memcpy(&upper_word, upper + at, 8);
+    loose.add(upper_word & ((std::uint64_t{1} << (8 * (loose_size - at))) - 1));
+  }
+  for (; at < text.size(); at += 8) {
+    exact.add(load_word(text, at));
+  }
+  return {exact.value(), loose.value()};
 }
 
 // A quote with case and runs of blanks left out of account: upper-cased,
@@ -133,58 +158,33 @@ void loosen(std::string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(at - begin));
 }
 
-// What one pass over a line, eight bytes at a time, tells of it.
+// What a check needs of a line for its width and its repeats.
 struct Digest {
   std::uint64_t exact = 0;  // hash_bytes() of the line.
-  // When `simple`, hash_bytes() of the loosened line.
+  // hash_bytes() of the loosened line.
   std::uint64_t loose = 0;
   // No byte below 0x20 or above 0x7F and no '@': only the width to tell.
   bool plain = true;
-  // Plain, with no blank in front and no two blanks together: the loosened
-  // line is the line upper-cased, less a blank at the end.
-  bool simple = true;
 };
 
-// The bytes of a word that equal `byte`, as bit 0x80 of each.
-constexpr std::uint64_t kOnes = 0x0101010101010101U;
-constexpr std::uint64_t kHighBits = kOnes * 0x80;
-constexpr std::uint64_t kLowBits = kOnes * 0x7F;
-std::uint64_t bytes_equal(std::uint64_t word, std::uint8_t byte) {
-  const std::uint64_t x = word ^ (kOnes * byte);
-  return ~(((x & kLowBits) + kLowBits) | x | kLowBits) & kHighBits;
-}
-
-Digest digest_line(std::string_view text) {
-  const std::size_t loose_size = text.size() - (text.ends_with(' ') ? 1 : 0);
-  Hash exact(text.size());
-  Hash loose(loose_size);
-  std::uint64_t special = 0;
-  std::uint64_t doubled = 0;
-  std::uint64_t blank_before = 0;  // 0x80 when the byte in front is a blank.
-  for (std::size_t at = 0; at < text.size(); at += 8) {
-    const std::size_t count = text.size() - at;
-    const std::uint64_t word = load_word(text, at);
-    const std::uint64_t taken = kHighBits & low_bytes(count);
-    // Adding to seven bits a byte carries into none of the others.
-    const std::uint64_t low = word & kLowBits;
-    const std::uint64_t below_space = ~(low + kOnes * (0x80 - 0x20));
-    special |= (word | below_space | bytes_equal(word, '@')) & taken;
-    const std::uint64_t blanks = bytes_equal(word, ' ') & taken;
-    doubled |= blanks & ((blanks << 8) | blank_before);
-    blank_before = blanks >> 56;
-    exact.add(word);
-    if (at < loose_size) {
-      // a-z, in a plain line: at or over 'a' and under '{'.
-      const std::uint64_t lower =
-          (low + kOnes * (0x80 - 'a')) & ~(low + kOnes * (0x80 - '{')) & ~word & kHighBits;
-      loose.add((word ^ (lower >> 2)) & low_bytes(loose_size - at));
-    }
-  }
+// Digests a line; `upper` is room for it upper-cased. A plain line with no
+// blank in front and no two blanks together loosens to itself upper-cased,
+// less a blank at the end, so the classifying pass has made it already.
+Digest digest_line(std::string_view text, std::string& upper, std::string& loosened) {
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  upper.resize(text.size() + platform::kTextSlack);
+  const platform::TextBytes classes =
+      platform::classify_text(bytes, text.size(), reinterpret_cast<std::uint8_t*>(upper.data()));
   Digest digest;
-  digest.exact = exact.value();
-  digest.plain = special == 0;
-  digest.simple = digest.plain && doubled == 0 && !text.starts_with(' ');
-  digest.loose = digest.simple ? loose.value() : 0;
+  digest.plain = !classes.special;
+  if (digest.plain && !classes.leading_blank && !classes.doubled_blank) {
+    std::tie(digest.exact, digest.loose) =
+        hash_both(text, upper.data(), text.size() - (text.ends_with(' ') ? 1 : 0));
+  } else {
+    digest.exact = hash_bytes(text);
+    loosen(text, loosened);
+    digest.loose = hash_bytes(loosened);
+  }
   return digest;
 }
 
@@ -281,17 +281,43 @@ std::vector<std::uint64_t> repeated_hashes(const LineList<std::uint64_t>& list,
   const auto part_of = [](std::uint64_t hash) {
     return static_cast<std::size_t>(hash >> (64 - kPartBits));
   };
+  // Each spreader counts, then spreads, the hashes of a run of blocks.
+  const std::size_t spreaders = std::clamp<std::size_t>(list.blocks(), 1, workers);
+  const auto blocks_of = [&](std::size_t spreader) {
+    return std::pair{list.blocks() * spreader / spreaders,
+                     list.blocks() * (spreader + 1) / spreaders};
+  };
+  std::vector<std::array<std::size_t, kParts>> next(spreaders);
+  on_threads(spreaders, [&](std::size_t spreader) {
+    next[spreader].fill(0);
+    const auto [first, last] = blocks_of(spreader);
+    for (std::size_t block = first; block < last; ++block) {
+      for (const std::uint64_t hash : list.block(block)) {
+        ++next[spreader][part_of(hash)];
+      }
+    }
+  });
+  // Where each part starts, and where in it each spreader's hashes go.
   std::vector<std::size_t> starts(kParts + 1);
-  list.for_each([&](std::uint64_t hash) { ++starts[part_of(hash) + 1]; });
-  for (std::size_t part = 1; part <= kParts; ++part) {
-    starts[part] += starts[part - 1];
+  for (std::size_t part = 0; part < kParts; ++part) {
+    std::size_t at = starts[part];
+    for (std::array<std::size_t, kParts>& counts : next) {
+      const std::size_t count = counts[part];
+      counts[part] = at;
+      at += count;
+    }
+    starts[part + 1] = at;
   }
   const platform::LargeMemory spread_memory(list.size() * sizeof(std::uint64_t));
   auto* const spread = static_cast<std::uint64_t*>(spread_memory.data());
-  {
-    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    list.for_each([&](std::uint64_t hash) { spread[next[part_of(hash)]++] = hash; });
-  }
+  on_threads(spreaders, [&](std::size_t spreader) {
+    const auto [first, last] = blocks_of(spreader);
+    for (std::size_t block = first; block < last; ++block) {
+      for (const std::uint64_t hash : list.block(block)) {
+        spread[next[spreader][part_of(hash)]++] = hash;
+      }
+    }
+  });
   std::vector<std::vector<std::uint64_t>> found(kParts);
   const auto look_at = [&](std::size_t worker) {
     // Open addressing by the low bits; a slot holds a hash and whether it
@@ -409,7 +435,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
     if (text.size() + line.dropped_nuls >= kLineLimit) {
       report_.warn(file, "is at the 32,766-byte limit", number);
     }
-    const Digest digest = digest_line(text);
+    const Digest digest = digest_line(text, upper_, loosened_);
     if (!digest.plain) {
       check_text(report_, file, number, text, kQuoteFrame);
     } else if (text.size() + kQuoteFrame > kScreenWidth) {
@@ -419,12 +445,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
     // at for repeats.
     if (number <= kCountLimit) {
       tags_.push_back(static_cast<std::uint32_t>(digest.exact));
-      if (digest.simple) {
-        loose_.push_back(digest.loose);
-      } else {
-        loosen(text, loosened_);
-        loose_.push_back(hash_bytes(loosened_));
-      }
+      loose_.push_back(digest.loose);
     }
   }
 
@@ -442,6 +463,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   std::uint64_t with_line_feeds_ = 0;
   LineList<std::uint64_t> loose_;
   LineList<std::uint32_t> tags_;
+  std::string upper_;
   std::string loosened_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/byte_scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -271,6 +272,81 @@ __attribute__((target("avx2"))) const std::uint8_t* find_last_carriage_return_av
   return nullptr;
 }
 
+// 32 bytes from `at`, of which only those before `end` count. Where the 32
+// bytes lie in one page with the first they are loaded as they stand: a
+// load cannot fault inside a page the text is in, and the bytes past the
+// end are masked off. Otherwise the piece is copied into a zeroed block.
+// Address checking is off here for that reason alone.
+__attribute__((target("avx2"), no_sanitize("address"), always_inline)) inline __m256i load_piece(
+    const std::uint8_t* at, const std::uint8_t* end) {
+  constexpr std::uintptr_t kPage = 4096;
+  __m256i bytes;
+  if (end - at >= 32 || reinterpret_cast<std::uintptr_t>(at) % kPage <= kPage - 32) {
+    std::memcpy(&bytes, at, sizeof bytes);
+  } else {
+    std::uint8_t piece[32] = {};
+    std::memcpy(piece, at, static_cast<std::size_t>(end - at));
+    std::memcpy(&bytes, piece, sizeof bytes);
+  }
+  return bytes;
+}
+
+// `upper` has room for 32 bytes past the text: every piece is stored whole.
+__attribute__((target("avx2"), no_sanitize("address"))) TextBytes classify_text_avx2(
+    const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+  const __m256i blank = _mm256_set1_epi8(' ');
+  const __m256i at_sign = _mm256_set1_epi8('@');
+  const __m256i before_a = _mm256_set1_epi8('a' - 1);
+  const __m256i after_z = _mm256_set1_epi8('z' + 1);
+  const __m256i case_bit = _mm256_set1_epi8(0x20);
+  std::uint32_t special = 0;
+  std::uint32_t doubled = 0;
+  std::uint32_t blank_before = 0;  // Bit 0: the byte in front of the piece is a blank.
+  for (std::size_t at = 0; at < size; at += 32) {
+    const __m256i bytes = load_piece(text + at, text + size);
+    const std::size_t count = size - at;
+    const std::uint32_t taken = count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+    // As signed bytes, those under 0x20 and those over 0x7F are both less
+    // than 0x20.
+    const __m256i odd =
+        _mm256_or_si256(_mm256_cmpgt_epi8(blank, bytes), _mm256_cmpeq_epi8(bytes, at_sign));
+    special |= static_cast<std::uint32_t>(_mm256_movemask_epi8(odd)) & taken;
+    const std::uint32_t blanks =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, blank))) & taken;
+    doubled |= blanks & ((blanks << 1) | blank_before);
+    blank_before = blanks >> 31;
+    const __m256i lower =
+        _mm256_and_si256(_mm256_cmpgt_epi8(bytes, before_a), _mm256_cmpgt_epi8(after_z, bytes));
+    const __m256i shifted = _mm256_sub_epi8(bytes, _mm256_and_si256(lower, case_bit));
+    std::memcpy(upper + at, &shifted, sizeof shifted);
+  }
+  return {special != 0, size != 0 && text[0] == ' ', doubled != 0};
+}
+
+// The first line byte in whole pieces of 32 bytes from `begin`, or where
+// fewer than 32 bytes are left.
+__attribute__((target("avx2"))) const std::uint8_t* find_line_byte_avx2(const std::uint8_t* begin,
+                                                                        const std::uint8_t* end) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i nul = _mm256_setzero_si256();
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  while (end - begin >= 32) {
+    __m256i bytes;
+    std::memcpy(&bytes, begin, sizeof bytes);
+    const __m256i hits = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, carriage_return),
+                        _mm256_cmpeq_epi8(bytes, line_feed)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, nul), _mm256_cmpeq_epi8(bytes, ctrl_z)));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    if (mask != 0) {
+      return begin + std::countr_zero(mask);
+    }
+    begin += 32;
+  }
+  return begin;
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 #endif
@@ -305,7 +381,24 @@ const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const s
   return find_last_carriage_return_portable(begin, end);
 }
 
+TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return classify_text_avx2(text, size, upper);
+  }
+#endif
+  return classify_text_portable(text, size, upper);
+}
+
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    begin = find_line_byte_avx2(begin, end);
+    if (begin != end && is_line_byte(*begin)) {
+      return begin;
+    }
+  }
+#endif
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
@@ -331,6 +424,10 @@ const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t
   return find_portable(begin, end);
 }
 
+TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+  return classify_text_portable(text, size, upper);
+}
+
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
   classify_blocks_portable(data, count, masks);
 }
@@ -347,6 +444,18 @@ const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const s
 
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end) {
   return find_portable(begin, end);
+}
+
+TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+  TextBytes bytes;
+  bytes.leading_blank = size != 0 && text[0] == ' ';
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t byte = text[i];
+    bytes.special = bytes.special || byte < 0x20 || byte > 0x7F || byte == '@';
+    bytes.doubled_blank = bytes.doubled_blank || (byte == ' ' && i != 0 && text[i - 1] == ' ');
+    upper[i] = byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte;
+  }
+  return bytes;
 }
 
 }  // namespace adagious::platform

@@ -46,6 +46,23 @@ const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const s
 const std::uint8_t* find_nth_carriage_return(const std::uint8_t* begin, const std::uint8_t* end,
                                              std::uint64_t n);
 
+// What the bytes of one line of text are, as a check of how a caller's
+// screen shows it needs to know.
+struct TextBytes {
+  bool special = false;        // A byte under 0x20 or over 0x7F, or an '@'.
+  bool leading_blank = false;  // A blank (0x20) first.
+  bool doubled_blank = false;  // Two blanks together.
+  bool operator==(const TextBytes&) const = default;
+};
+// Classifies the `size` bytes at `text` and writes them to `upper`
+// upper-cased: a-z as A-Z, every other byte as it is. 32 bytes at a time
+// with AVX2 where the processor has it.
+// REQUIRES: room at `upper` for kTextSlack bytes more than `size`, which
+// may be written to.
+constexpr std::size_t kTextSlack = 32;
+TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
+TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
+
 // The same, one byte at a time: what processors without SSE2 run.
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end);
 

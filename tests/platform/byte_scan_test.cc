@@ -1,10 +1,13 @@
 #include "platform/byte_scan.h"
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/resources.h"
 
 namespace adagious::platform {
 namespace {
@@ -53,6 +56,50 @@ TEST(ByteScan, VectorAndPortablePathsAgree) {
     const std::size_t end = begin + random() % (bytes.size() - begin);
     EXPECT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end),
               find_line_byte_portable(bytes.data() + begin, bytes.data() + end));
+  }
+}
+
+// Text as a check meets it: letters and blanks mostly, now and then a byte
+// that is special to it or lies next to one that is.
+TEST(ByteScan, TextIsClassifiedAndUpperCasedAsByteByByte) {
+  constexpr std::uint8_t kAlphabet[] = {'a',  'z',  'A',  'Z',  '`', '{', '@', ' ', '\t',
+                                        0x1F, 0x7F, 0x80, 0xFF, 0,   'q', 'q', ' '};
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> fast(200 + kTextSlack);
+  std::vector<std::uint8_t> plain(200);
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t size = random() % 200;
+    std::vector<std::uint8_t> text(size);
+    const bool rare = random() % 2 == 0;  // Most texts have no special byte.
+    for (std::uint8_t& byte : text) {
+      byte = rare && random() % 40 != 0 ? static_cast<std::uint8_t>('a' + random() % 26)
+                                        : kAlphabet[random() % std::size(kAlphabet)];
+    }
+    const TextBytes expected = classify_text_portable(text.data(), size, plain.data());
+    ASSERT_EQ(classify_text(text.data(), size, fast.data()), expected) << round;
+    ASSERT_TRUE(
+        std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size), fast.begin()))
+        << round;
+    // Finding line bytes over long runs without one.
+    const std::size_t end = std::min<std::size_t>(size, random() % 200);
+    ASSERT_EQ(find_line_byte(text.data(), text.data() + end),
+              find_line_byte_portable(text.data(), text.data() + end));
+  }
+  EXPECT_EQ(classify_text_portable(reinterpret_cast<const std::uint8_t*>(" a  b"), 5, plain.data()),
+            (TextBytes{false, true, true}));
+}
+
+// Text that ends where its memory ends is read without a byte past it.
+TEST(ByteScan, TextEndingAtTheEndOfItsMemory) {
+  constexpr std::size_t kBytes = std::size_t{2} << 20;
+  const LargeMemory memory(kBytes);
+  auto* const end = static_cast<std::uint8_t*>(memory.data()) + kBytes;
+  std::vector<std::uint8_t> upper(64 + kTextSlack);
+  for (std::size_t size = 1; size <= 64; ++size) {
+    std::memset(end - size, 'a', size);
+    EXPECT_FALSE(classify_text(end - size, size, upper.data()).special);
+    EXPECT_EQ(upper[size - 1], 'A');
+    EXPECT_EQ(find_line_byte(end - size, end), end);
   }
 }
 
