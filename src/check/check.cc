@@ -361,11 +361,11 @@ std::vector<std::uint64_t> repeated_hashes(const LineList<std::uint64_t>& list,
   return repeated;
 }
 
-// The lines (from 1), in line order, that repeat an earlier quote: as it
-// stands, or but for case and blanks.
+// The lines (from 1) that repeat an earlier quote: as it stands, or but for
+// case and blanks; the first few of each in line order, and how many.
 struct Repeats {
-  std::vector<std::uint64_t> exact;
-  std::vector<std::uint64_t> loose_only;
+  Report::Lines exact;
+  Report::Lines loose_only;
 };
 
 // Finds the repeats from a hash of each loosened line and a tag of each
@@ -384,17 +384,31 @@ Repeats find_repeats(const LineList<std::uint64_t>& loose, const LineList<std::u
   std::vector<std::uint32_t> first_tag(repeated.size());
   std::vector<bool> seen(repeated.size());
   std::unordered_set<std::uint64_t> other_tags;
+  // The index of each repeated hash, by open addressing on its low bits:
+  // one probe a line, mostly, however many hashes repeat.
+  const std::size_t mask = std::bit_ceil(2 * repeated.size()) - 1;
+  std::vector<std::uint32_t> slots(mask + 1);  // Index + 1; 0 is free.
+  for (std::size_t index = 0; index < repeated.size(); ++index) {
+    std::size_t slot = repeated[index] & mask;
+    while (slots[slot] != 0) {
+      slot = (slot + 1) & mask;
+    }
+    slots[slot] = static_cast<std::uint32_t>(index + 1);
+  }
   std::uint64_t number = 0;
   for (std::size_t i = 0; i < loose.blocks(); ++i) {
     const std::span<const std::uint64_t> hashes = loose.block(i);
     const std::span<const std::uint32_t> line_tags = tags.block(i);
     for (std::size_t j = 0; j < hashes.size(); ++j) {
       ++number;
-      const auto found = std::lower_bound(repeated.begin(), repeated.end(), hashes[j]);
-      if (found == repeated.end() || *found != hashes[j]) {
+      std::size_t slot = hashes[j] & mask;
+      while (slots[slot] != 0 && repeated[slots[slot] - 1] != hashes[j]) {
+        slot = (slot + 1) & mask;
+      }
+      if (slots[slot] == 0) {
         continue;
       }
-      const auto index = static_cast<std::size_t>(found - repeated.begin());
+      const std::size_t index = slots[slot] - 1;
       const std::uint32_t tag = line_tags[j];
       if (!seen[index]) {
         seen[index] = true;
@@ -403,7 +417,7 @@ Repeats find_repeats(const LineList<std::uint64_t>& loose, const LineList<std::u
       }
       const bool exact =
           tag == first_tag[index] || !other_tags.insert(std::uint64_t{index} << 32 | tag).second;
-      (exact ? repeats.exact : repeats.loose_only).push_back(number);
+      (exact ? repeats.exact : repeats.loose_only).add(number);
     }
   }
   return repeats;
@@ -540,12 +554,8 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
   loose.keep_first(kCountLimit);
   tags.keep_first(kCountLimit);
   const Repeats repeats = find_repeats(loose, tags, spread.parts);
-  for (const std::uint64_t number : repeats.exact) {
-    report.warn(file, "repeats an earlier quote", number);
-  }
-  for (const std::uint64_t number : repeats.loose_only) {
-    report.warn(file, "repeats an earlier quote but for case and blanks", number);
-  }
+  report.warn(file, "repeats an earlier quote", repeats.exact);
+  report.warn(file, "repeats an earlier quote but for case and blanks", repeats.loose_only);
 }
 
 // The bulletin path as a run would write it, without writing.
@@ -603,9 +613,13 @@ void check_bulletin_path(Report& report, platform::FileSystem& file_system,
 
 }  // namespace
 
+std::vector<Report::Kind>::iterator Report::find(std::string_view file, std::string_view kind) {
+  return std::find_if(kinds_.begin(), kinds_.end(),
+                      [&](const Kind& k) { return k.file == file && k.kind == kind; });
+}
+
 void Report::add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure) {
-  auto found = std::find_if(kinds_.begin(), kinds_.end(),
-                            [&](const Kind& k) { return k.file == file && k.kind == kind; });
+  auto found = find(file, kind);
   if (found == kinds_.end()) {
     kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure});
     found = kinds_.end() - 1;
@@ -622,10 +636,7 @@ void Report::append(const Report& later, std::uint64_t lines_before) {
       add(kind.file, kind.kind, line == 0 ? 0 : lines_before + line, kind.failure);
     }
     // Those not shown are counted only.
-    const auto found = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) {
-      return k.file == kind.file && k.kind == kind.kind;
-    });
-    found->count += kind.count - kind.lines.size();
+    find(kind.file, kind.kind)->count += kind.count - kind.lines.size();
   }
   warnings_ += later.warnings_;
   failures_ += later.failures_;
@@ -639,6 +650,16 @@ void Report::warn(std::string_view file, std::string_view kind, std::uint64_t li
   ++warnings_;
 }
 
+void Report::warn(std::string_view file, std::string_view kind, const Lines& lines) {
+  for (const std::uint64_t line : lines.first) {
+    warn(file, kind, line);
+  }
+  if (lines.count > lines.first.size()) {
+    const std::uint64_t more = lines.count - lines.first.size();
+    find(file, kind)->count += more;
+    warnings_ += more;
+  }
+}
 void Report::fail(std::string_view file, std::string_view kind, std::uint64_t line, int number) {
   add(file, kind, line, true);
   ++failures_;

@@ -19,6 +19,19 @@ class Report {
 
   // A finding on one line (from 1) of a file; line 0 is the file itself.
   void warn(std::string_view file, std::string_view kind, std::uint64_t line);
+  // Lines of one kind as they are found: the first kLinesShown, and a count.
+  struct Lines {
+    std::vector<std::uint64_t> first;
+    std::uint64_t count = 0;
+    void add(std::uint64_t line) {
+      if (first.size() < kLinesShown) {
+        first.push_back(line);
+      }
+      ++count;
+    }
+  };
+  // warn() for each of `lines`.
+  void warn(std::string_view file, std::string_view kind, const Lines& lines);
   // A finding after which a run fails with `number`.
   void fail(std::string_view file, std::string_view kind, std::uint64_t line, int number);
   // Adds the findings of `later`, a report on the lines that follow the
@@ -39,6 +52,7 @@ class Report {
     std::uint64_t count = 0;
     bool failure = false;
   };
+  std::vector<Kind>::iterator find(std::string_view file, std::string_view kind);
   void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure);
 
   std::vector<Kind> kinds_;
