@@ -261,20 +261,20 @@ namespace {
 
 // Where a stretch that starts looking at `from` may begin: right after the
 // first CR there that surely ends a line (one not right after an LF, which
-// might be data) and the LF of its CR LF; 0 when none is found nearby.
-// Raises the read faults.
+// might be data) and the LF of its CR LF; 0 when none is found nearby or
+// the bytes cannot be read.
 std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::uint64_t from) {
   constexpr std::size_t kLookAhead = std::size_t{64} * 1024;
   std::vector<std::uint8_t> bytes(kLookAhead);
-  if (const Fault fault = file_system.seek(handle, from - 1); fault != Fault::kNone) {
-    raise_fault(Operation::kRead, fault);
+  if (file_system.seek(handle, from - 1) != Fault::kNone) {
+    return 0;
   }
   std::size_t length = 0;
   while (length < bytes.size()) {
     const platform::Transferred got =
         file_system.read(handle, bytes.data() + length, bytes.size() - length);
     if (got.fault != Fault::kNone) {
-      raise_fault(Operation::kRead, got.fault);
+      return 0;
     }
     if (got.count == 0) {
       break;
@@ -295,44 +295,46 @@ std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::
 
 std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
-  return on_file(open.name, [&] {
-    const platform::FileId id = file_system_.identify(open.handle);
-    if (!id.regular || count < 2 || id.size / 2 < smallest) {
-      return std::size_t{1};
+  const platform::FileId id = file_system_.identify(open.handle);
+  if (!id.regular || count < 2 || id.size / 2 < smallest) {
+    return 1;
+  }
+  std::vector<std::uint64_t> starts{0};
+  std::vector<std::unique_ptr<Stretch>> stretches;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::uint64_t from =
+        std::max(id.size / count * i, starts.back() + std::max<std::uint64_t>(smallest, 1));
+    if (from >= id.size || id.size - from < smallest) {
+      break;
     }
-    std::vector<std::uint64_t> starts{0};
-    std::vector<std::unique_ptr<Stretch>> stretches;
-    for (std::size_t i = 1; i < count; ++i) {
-      const std::uint64_t from =
-          std::max(id.size / count * i, starts.back() + std::max<std::uint64_t>(smallest, 1));
-      if (id.size - from < smallest) {
-        break;
-      }
-      const platform::Opened file = file_system_.open_read(open.host_path);
-      if (file.fault != Fault::kNone) {
-        raise_fault(Operation::kOpenRead, file.fault);
-      }
-      auto stretch = std::make_unique<Stretch>(file_system_, file.handle);
-      if (file_system_.identify(file.handle) != id) {
-        return std::size_t{1};  // Not the file the channel reads, or no longer.
-      }
-      const std::uint64_t start = stretch_start(file_system_, file.handle, from);
-      if (start == 0 || start >= id.size) {
-        continue;
-      }
-      starts.push_back(start);
-      stretches.push_back(std::move(stretch));
+    // A stretch that cannot be had leaves the file in fewer.
+    const platform::Opened file = file_system_.open_read(open.host_path);
+    if (file.fault != Fault::kNone) {
+      break;
     }
-    starts.push_back(id.size);
-    open.reader->read_only(0, starts[1]);
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-      stretches[i]->reader = std::make_unique<LineReader>(file_system_, stretches[i]->handle(),
-                                                          nullptr, starts[i + 2] - starts[i + 1]);
-      stretches[i]->reader->read_only(starts[i + 1], starts[i + 2]);
+    auto stretch = std::make_unique<Stretch>(file_system_, file.handle);
+    if (file_system_.identify(file.handle) != id) {
+      return 1;  // Not the file the channel reads, or no longer.
     }
-    open.stretches = std::move(stretches);
-    return open.stretches.size() + 1;
-  });
+    const std::uint64_t start = stretch_start(file_system_, file.handle, from);
+    if (start == 0 || start >= id.size) {
+      continue;
+    }
+    starts.push_back(start);
+    stretches.push_back(std::move(stretch));
+  }
+  if (stretches.empty()) {
+    return 1;
+  }
+  starts.push_back(id.size);
+  open.reader->read_only(0, starts[1]);
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    stretches[i]->reader = std::make_unique<LineReader>(file_system_, stretches[i]->handle(),
+                                                        nullptr, starts[i + 2] - starts[i + 1]);
+    stretches[i]->reader->read_only(starts[i + 1], starts[i + 2]);
+  }
+  open.stretches = std::move(stretches);
+  return open.stretches.size() + 1;
 }
 
 LineReader& Channels::stretch_reader(int channel, std::size_t stretch) {

@@ -80,9 +80,10 @@ class Channels {
   // that closes with the channel. A stretch ends where the next one begins,
   // so a Ctrl-Z or a line refused in one ends the file there: the stretches
   // after it are then no part of the file. A file that is not a regular
-  // file, or that changed since the open, is one stretch.
-  // REQUIRES: nothing read on the channel yet. Raises the open and read
-  // faults.
+  // file, or that changed since the open, is one stretch, and a stretch
+  // that cannot be opened or looked into leaves the file in fewer. Raises
+  // only kBadFileNameOrNumber (52) and kBadFileMode (54).
+  // REQUIRES: nothing read on the channel yet.
   std::size_t cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest);
   // visit_lines() over one stretch (from 0); distinct stretches may be
   // visited at once on threads of their own. Lines holding an LF are not

@@ -153,6 +153,45 @@ TEST(Channels, FailedCreateMakesNoChannel) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
+// A stretch that cannot be opened or looked into leaves the file in fewer
+// stretches, never a failure: they still hold every line.
+TEST(Channels, StretchesThatCannotBeHadLeaveFewer) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) {
+    data += "line " + std::to_string(i) + "\r\n";
+  }
+  struct Case {
+    const char* name;
+    Call call;
+    std::size_t stretches;
+  };
+  const Case cases[] = {
+      {"no second open", Call::kOpenRead, 1},
+      {"no look into it", Call::kSeek, 1},
+      {"no read of it", Call::kRead, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/IN", data);
+    Channels files(file_system);
+    files.open_for_reading("IN", 1);
+    file_system.fail = [&](Call call) { return call == c.call ? Fault::kIoError : Fault::kNone; };
+    EXPECT_EQ(files.cut_into_stretches(1, 4, 1), c.stretches);
+    file_system.fail = [](Call) { return Fault::kNone; };
+    std::size_t lines = 0;
+    for (std::size_t stretch = 0; stretch < c.stretches; ++stretch) {
+      struct Count final : LineReader::LineVisitor {
+        std::size_t& lines;
+        explicit Count(std::size_t& total) : lines(total) {}
+        void visit(const LineReader::LineView&) override { ++lines; }
+      } count(lines);
+      files.visit_stretch(1, stretch, count);
+    }
+    EXPECT_EQ(lines, 1000U);
+  }
+}
+
 TEST(Channels, GuardedFilesAreNeverOpenedForWriting) {
   MemoryFileSystem file_system;
   file_system.add_file("/work/ADAGIOUS.DAT", "quote\r\n");
