@@ -456,7 +456,8 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
       report_.warn(file, kTooWide, number);
     }
     // Lines past the count limit are never picked, so they are not looked
-    // at for repeats.
+    // at for repeats: no stretch needs more hashes than that, and the
+    // stretches' hashes past it are dropped when they join.
     if (number <= kCountLimit) {
       tags_.push_back(static_cast<std::uint32_t>(digest.exact));
       loose_.push_back(digest.loose);
