@@ -232,15 +232,6 @@ class LineList {
   std::span<const T> block(std::size_t i) const {
     return {static_cast<const T*>(blocks_[i].memory.data()), blocks_[i].size};
   }
-  // Calls `f` with each value, in line order.
-  template <typename F>
-  void for_each(F&& f) const {
-    for (std::size_t i = 0; i < blocks_.size(); ++i) {
-      for (const T value : block(i)) {
-        f(value);
-      }
-    }
-  }
 
  private:
   struct Block {
@@ -270,7 +261,7 @@ void on_threads(std::size_t count, const F& f) {
   }
 }
 
-// Each hash that occurs twice or more in `list`, once, in order. The hashes
+// Each hash that occurs twice or more in `list`, once. The hashes
 // are spread by their top 8 bits into parts, and each part is looked at
 // through a table of its own: a part of ten million hashes is small enough
 // for its table to stay in the cache, and the parts go to `workers` threads.
@@ -350,7 +341,6 @@ std::vector<std::uint64_t> repeated_hashes(const LineList<std::uint64_t>& list,
           found[part].push_back(hash);
         }
       }
-      std::sort(found[part].begin(), found[part].end());
     }
   };
   on_threads(std::max<std::size_t>(workers, 1), look_at);

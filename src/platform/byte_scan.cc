@@ -363,33 +363,6 @@ void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks*
   classify_blocks_sse2(data, count, masks);
 }
 
-BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
-#if defined(__x86_64__)
-  if (kHasAvx2) {
-    return summarize_blocks_avx2(data, count, has_before);
-  }
-#endif
-  return summarize_blocks_portable(data, count, has_before);
-}
-
-const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end) {
-#if defined(__x86_64__)
-  if (kHasAvx2) {
-    return find_last_carriage_return_avx2(begin, end);
-  }
-#endif
-  return find_last_carriage_return_portable(begin, end);
-}
-
-TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
-#if defined(__x86_64__)
-  if (kHasAvx2) {
-    return classify_text_avx2(text, size, upper);
-  }
-#endif
-  return classify_text_portable(text, size, upper);
-}
-
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
 #if defined(__x86_64__)
   if (kHasAvx2) {
@@ -424,23 +397,39 @@ const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t
   return find_portable(begin, end);
 }
 
-TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
-  return classify_text_portable(text, size, upper);
-}
-
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
   classify_blocks_portable(data, count, masks);
 }
 
+#endif
+
+// The processor picks the vector path where it has AVX2.
 BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return summarize_blocks_avx2(data, count, has_before);
+  }
+#endif
   return summarize_blocks_portable(data, count, has_before);
 }
 
 const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return find_last_carriage_return_avx2(begin, end);
+  }
+#endif
   return find_last_carriage_return_portable(begin, end);
 }
 
+TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    return classify_text_avx2(text, size, upper);
+  }
 #endif
+  return classify_text_portable(text, size, upper);
+}
 
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end) {
   return find_portable(begin, end);

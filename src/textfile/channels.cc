@@ -248,13 +248,7 @@ void Channels::visit_lines(int channel, LineReader::LineVisitor& visitor) {
       visitor.visit(line);
     }
   } noting(*this, open.name, visitor);
-  on_file(open.name, [&] {
-    try {
-      open.reader->visit_lines(noting);
-    } catch (const std::bad_alloc&) {
-      raise_error(ErrorNumber::kOutOfStringSpace);
-    }
-  });
+  visit_stretch(channel, 0, noting);  // The whole file, unless it was cut.
 }
 
 namespace {
