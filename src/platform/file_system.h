@@ -19,13 +19,19 @@ struct FileId {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
-  bool regular = false;  // A plain file, as opposed to a device, pipe or directory.
+  bool regular = false;     // A plain file, as opposed to a device, pipe or directory.
+  std::uint32_t links = 1;  // The names the file has (hard links).
 
   // An id the host could not tell (inode 0) is the same as no other.
   bool same_file(const FileId& other) const {
     return inode != 0 && device == other.device && inode == other.inode;
   }
-  bool operator==(const FileId&) const = default;
+  // The same file with the same contents; the count of links is no part of
+  // the contents.
+  bool operator==(const FileId& other) const {
+    return same_file(other) && size == other.size && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns && regular == other.regular;
+  }
 };
 
 enum class EntryKind : std::uint8_t { kMissing, kFile, kDirectory };
@@ -90,6 +96,28 @@ class FileSystem {
   // Creates a new empty file with ordinary permissions and opens it for
   // writing; kExists when the name is taken, by a dangling link too.
   virtual Opened create(const std::string& path) = 0;
+
+  // Opens for writing the file that is to take the place of another one,
+  // creating it when the name is free and keeping what a file there holds;
+  // kAccessDenied for a symbolic link there, and for anything but a regular
+  // file.
+  virtual Opened open_replacement(const std::string& path) = 0;
+  // Gives the file open on `handle` the permission bits, owner and group of
+  // the one open on `model`, or with a model of -1 those a new file gets.
+  // kAccessDenied when the owner or group cannot be given.
+  virtual Fault copy_attributes(int handle, int model) = 0;
+  // Writes the file's data through to the disk; a file with no disk behind
+  // it (a device, a pipe) passes.
+  virtual Fault sync(int handle) = 0;
+  // Gives the file `from` the name `to` in one step, over a file of that
+  // name when `over_existing` is set, else only while the name is free
+  // (kExists otherwise). Both names are in one directory.
+  virtual Fault rename(const std::string& from, const std::string& to, bool over_existing) = 0;
+  // Takes the name away; a file still open stays readable to its handles.
+  virtual Fault remove(const std::string& path) = 0;
+  // The host path of the file that the symbolic links of `path` lead to;
+  // empty when the host cannot tell.
+  virtual std::string resolve_links(const std::string& path) = 0;
 
   virtual Transferred read(int handle, std::uint8_t* buffer, std::size_t size) = 0;
   virtual Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) = 0;

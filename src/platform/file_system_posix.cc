@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -98,7 +100,24 @@ FileId file_id(const struct stat& info) {
           static_cast<std::uint64_t>(info.st_size),
           info.st_mtim.tv_sec * kNanosPerSecond + info.st_mtim.tv_nsec,
           info.st_ctim.tv_sec * kNanosPerSecond + info.st_ctim.tv_nsec,
-          S_ISREG(info.st_mode)};
+          S_ISREG(info.st_mode),
+          static_cast<std::uint32_t>(info.st_nlink)};
+}
+
+// The directory part of a host path, "/" for a file in the root.
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename last through a power cut: the directory's entry is written
+// to the disk too. A directory that cannot be synced costs only that.
+void sync_directory(const std::string& path) {
+  const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
 }
 
 }  // namespace
@@ -154,6 +173,86 @@ Opened PosixFileSystem::open_write(const std::string& path, LastLink last_link) 
 Opened PosixFileSystem::create(const std::string& path) {
   // O_EXCL also refuses a symbolic link, dangling or not, in the last part.
   return open_file(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+Opened PosixFileSystem::open_replacement(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO put at the name from holding the run; it is
+  // refused below with every other kind of file.
+  Opened opened = open_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+  if (opened.fault != Fault::kNone) {
+    // ENXIO: a FIFO that nobody reads.
+    return {-1, errno == ENXIO ? Fault::kAccessDenied : opened.fault};
+  }
+  struct stat info {};
+  if (::fstat(opened.handle, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(opened.handle, F_SETFL, 0) != 0) {
+    ::close(opened.handle);
+    return {-1, Fault::kAccessDenied};
+  }
+  return opened;
+}
+
+Fault PosixFileSystem::copy_attributes(int handle, int model) {
+  mode_t mode = 0;
+  if (model < 0) {
+    // What a new file gets: kCreateMode less the umask, which can only be
+    // read by setting it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = kCreateMode & ~mask;
+  } else {
+    struct stat wanted {};
+    struct stat has {};
+    if (::fstat(model, &wanted) != 0 || ::fstat(handle, &has) != 0) {
+      return last_fault();
+    }
+    // The owner first: a change of owner clears the set-id bits.
+    if ((wanted.st_uid != has.st_uid || wanted.st_gid != has.st_gid) &&
+        retry([&] { return ::fchown(handle, wanted.st_uid, wanted.st_gid); }) != 0) {
+      return last_fault();
+    }
+    mode = wanted.st_mode & 07777;
+  }
+  return retry([&] { return ::fchmod(handle, mode); }) == 0 ? Fault::kNone : last_fault();
+}
+
+Fault PosixFileSystem::sync(int handle) {
+  if (retry([&] { return ::fsync(handle); }) == 0 || errno == EINVAL || errno == EROFS) {
+    return Fault::kNone;  // EINVAL, EROFS: nothing behind it to sync.
+  }
+  return last_fault();
+}
+
+Fault PosixFileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
+  int result = 0;
+  if (over_existing) {
+    result = ::rename(from.c_str(), to.c_str());
+  } else {
+    result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the flag: a second name, then the first
+      // removed, is as safe.
+      result = ::link(from.c_str(), to.c_str());
+      if (result == 0) {
+        ::unlink(from.c_str());
+      }
+    }
+  }
+  if (result != 0) {
+    return last_fault();
+  }
+  sync_directory(to);
+  return Fault::kNone;
+}
+
+Fault PosixFileSystem::remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? Fault::kNone : last_fault();
+}
+
+std::string PosixFileSystem::resolve_links(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
 }
 
 Transferred PosixFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
@@ -216,9 +315,7 @@ bool PosixFileSystem::writable(const std::string& path) {
   if (errno != ENOENT) {
     return false;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+  return ::access(directory_of(path).c_str(), W_OK | X_OK) == 0;
 }
 
 FileId PosixFileSystem::identify(int handle) {

@@ -175,7 +175,8 @@ FileId file_id(HANDLE handle) {
           nanoseconds(info.ftLastWriteTime),
           has_basic ? basic.ChangeTime.QuadPart * 100 : nanoseconds(info.ftLastWriteTime),
           ::GetFileType(handle) == FILE_TYPE_DISK &&
-              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0,
+          static_cast<std::uint32_t>(info.nNumberOfLinks)};
 }
 
 // The file or directory a path names, links followed; null when none.
@@ -355,6 +356,55 @@ Opened Win32FileSystem::create(const std::string& path) {
     return {-1, open_fault(path)};
   }
   return keep(handle);
+}
+
+Opened Win32FileSystem::open_replacement(const std::string& path) {
+  const HANDLE handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return {-1, open_fault(path)};
+  }
+  // Only a plain file of the disk's own, never a link or a device.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || ::GetFileInformationByHandle(handle, &info) == 0 ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    ::CloseHandle(handle);
+    return {-1, Fault::kAccessDenied};
+  }
+  return keep(handle);
+}
+
+Fault Win32FileSystem::copy_attributes(int, int) {
+  // A new file takes its access list from its directory, as the one it
+  // replaces did; there are no permission bits to give.
+  return Fault::kNone;
+}
+
+Fault Win32FileSystem::sync(int handle) {
+  const HANDLE file = native(handle);
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    return Fault::kNone;
+  }
+  return ::FlushFileBuffers(file) != 0 ? Fault::kNone : last_fault();
+}
+
+Fault Win32FileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (over_existing ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), flags) != 0) {
+    return Fault::kNone;
+  }
+  const DWORD error = ::GetLastError();
+  if (over_existing && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+    // A file that another program holds open cannot be replaced (even one
+    // it lets be deleted, before Windows' newer rename rules), only
+    // written: told as a sharing fault, on which the caller writes it in
+    // place, and that open tells any other refusal.
+    return Fault::kLocked;
+  }
+  return fault_from_win32(error);
+}
+
+Fault Win32FileSystem::remove(const std::string& path) {
+  return ::DeleteFileW(wide_path(path).c_str()) != 0 ? Fault::kNone : last_fault();
 }
 
 Transferred Win32FileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {

@@ -37,6 +37,12 @@ class Win32FileSystem final : public FileSystem {
   Opened open_read(const std::string& path) override;
   Opened open_write(const std::string& path, LastLink last_link) override;
   Opened create(const std::string& path) override;
+  Opened open_replacement(const std::string& path) override;
+  Fault copy_attributes(int handle, int model) override;
+  Fault sync(int handle) override;
+  Fault rename(const std::string& from, const std::string& to, bool over_existing) override;
+  Fault remove(const std::string& path) override;
+  std::string resolve_links(const std::string&) override { return {}; }
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   Fault truncate(int handle) override;

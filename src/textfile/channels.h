@@ -23,20 +23,37 @@ constexpr int kLastChannel = 255;
 // files, line by line. Every failure raises its error number; nothing
 // returns a status.
 //
-// Lines are written with CR LF through a 512-byte buffer. A file opened for
-// writing keeps its old contents until that buffer is first handed to the
-// host (when full, or at close); only then is it cut to length zero.
+// Lines are written with CR LF through a 512-byte buffer.
+//
+// A file opened for writing is replaced whole where the host lets a new
+// file keep what the operator set up: the lines go to a new file beside it
+// (replacement_path()), which close() writes through to the disk and
+// renames over the old name, so a reader sees the old file or the new one
+// and a failure at any point leaves the old one as it was. A symbolic link
+// stays, and the file it leads to is replaced. The file is written in place
+// instead when it is no regular file (a device), has more than one name,
+// sits in a directory the run cannot create a file in, or has an owner or
+// group a new file cannot be given; and where another program holds it
+// open so that it cannot be replaced. In place, it keeps its old contents
+// until the buffer is first handed to the host (when full, or at close);
+// only then is it cut to length zero. A missing file is made the same way,
+// as a new file renamed to a name that must still be free.
 //
 // A run never writes over a file it has read, or one it guards: opening for
 // writing a host file that was opened for reading earlier in the run, or
 // named to guard(), raises kPathFileAccessError (75) and changes nothing, so
 // a slip in the configuration cannot replace the quote file.
 //
-// A file open for writing holds an exclusive advisory lock, so two runs at
-// once write one after the other.
+// A file open for writing holds an exclusive advisory lock (on the new
+// file beside it, when it is replaced whole), so two runs at once write one
+// after the other.
 //
 // A failure raised by an operation on a named file carries that name as it
 // was given to the open.
+// The new file that replaces the file at `host_path` whole: beside it, and
+// named so that no DOS name reaches it (a leading dot, two more dots).
+std::string replacement_path(const std::string& host_path);
+
 class Channels {
  public:
   static constexpr std::size_t kWriteBufferSize = 512;
@@ -104,10 +121,14 @@ class Channels {
   // faults.
   void write_line(int channel, std::string_view text);
 
-  // Hands a writing channel's buffer to the host and closes the channel; the
-  // channel is free afterwards even when this raises. A channel that is not
-  // open is passed over.
+  // Hands a writing channel's buffer to the host and closes the channel; a
+  // file replaced whole takes the old one's place only now. The channel is
+  // free afterwards even when this raises. A channel that is not open is
+  // passed over.
   void close(int channel);
+  // Closes every channel, as the end of a run does. A file being replaced
+  // whole that was not closed is dropped, so a run cut short leaves the old
+  // one.
   void close_all();
 
   // The files, named as they were opened, that gave read_line() a line
@@ -121,7 +142,14 @@ class Channels {
 
   void open_reading_channel(std::string_view name, int channel);
   void open_writing_channel(std::string_view name, int channel);
-  void close_channel(int channel);
+  bool take_replacement(Entry& opened, const std::string& target, int model);
+  void commit(int channel);
+  void write_in_place(const std::string& path, const std::string& bytes);
+  // How a close ends a file being replaced whole: taking the old one's
+  // place, or dropped.
+  enum class Ending { kKeep, kDrop };
+  void close(int channel, Ending ending);
+  void close_channel(int channel, Ending ending);
   LineReader& stretch_reader(int channel, std::size_t stretch);
   std::unique_ptr<Entry> new_entry(std::string_view name, int channel, Purpose purpose);
   Entry& entry(int channel);

@@ -38,6 +38,22 @@ struct Tally {
 
 enum class Persistence { kOnce, kFromThenOn };
 
+// The bulletin of a run that meets no failure.
+const std::string& todays_bulletin() {
+  static const std::string bulletin = [] {
+    FakeHost fake(false);
+    std::string quotes;
+    for (int i = 1; i <= 300; ++i) {
+      quotes += "quote number " + std::to_string(i) + "\r\n";
+    }
+    fake.file_system.add_file("/work/ADAGIOUS.CFG", "head 1\r\nhead 2\r\nhead 3\r\nDAILY.BBS\r\n");
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+    EXPECT_EQ(run(fake.host, ""), 0);
+    return fake.file_system.contents("/work/DAILY.BBS");
+  }();
+  return bulletin;
+}
+
 // Runs with the n-th call failing; returns false once the run no longer
 // reaches an n-th call.
 bool run_with_failure(bool documentation, Fault fault, Persistence persistence, int n,
@@ -51,6 +67,12 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   fake.file_system.add_file("/work/ADAGIOUS.CFG", cfg);
   fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
   fake.file_system.add_file("/work/other.txt", "bystander");
+  // Yesterday's bulletin: a failed run leaves it, or puts the whole new one
+  // in its place when only the close after that failed.
+  const std::string yesterday = "yesterday's bulletin\r\n";
+  if (!documentation) {
+    fake.file_system.add_file("/work/DAILY.BBS", yesterday);
+  }
   fake.file_system.read_size = 1000;
   int calls = 0;
   int open_reads = 0;
@@ -63,7 +85,9 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
       ++open_reads;
     }
     const bool writing = call == Call::kOpenWrite || call == Call::kCreate ||
-                         call == Call::kWrite || call == Call::kTruncate;
+                         call == Call::kWrite || call == Call::kTruncate ||
+                         call == Call::kOpenReplacement || call == Call::kCopyAttributes ||
+                         call == Call::kSync || call == Call::kRename;
     if (calls == n || (failed && persistence == Persistence::kFromThenOn && call == failed_call)) {
       if (!failed) {
         failed = true;
@@ -84,7 +108,7 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   if (failed_call == Call::kOpenWrite && fault == Fault::kNotFound && status == 0) {
     return true;  // "Not there" from the first open just means the file is created.
   }
-  if (failed_call == Call::kLock) {
+  if (expected_error(failed_call, fault) == 0) {
     EXPECT_EQ(status, 0);
     return true;
   }
@@ -95,6 +119,10 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), quotes);
   EXPECT_EQ(fake.file_system.contents("/work/other.txt"), "bystander");
   EXPECT_EQ(fake.file_system.open_handles(), 0);
+  if (!documentation) {
+    const std::string& bulletin = fake.file_system.contents("/work/DAILY.BBS");
+    EXPECT_TRUE(bulletin == yesterday || bulletin == todays_bulletin()) << bulletin;
+  }
   const std::set<std::string> allowed =
       documentation ? std::set<std::string>{"/work/ADAGIOUS.DOC", "/work/FILE_ID.DIZ"}
                     : std::set<std::string>{"/work/DAILY.BBS"};

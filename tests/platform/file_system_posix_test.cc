@@ -96,5 +96,42 @@ TEST(PosixFileSystem, CreateRefusesATakenNameAndOpenCanRefuseALink) {
   EXPECT_EQ(file_system.identify_path(dangling).inode, 0U);
 }
 
+// The new file that replaces another is only ever a plain file of its own:
+// a link or a FIFO put at its name is refused at once, never followed or
+// waited on.
+TEST(PosixFileSystem, ReplacementRefusesALinkAndAFifoAtOnce) {
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  ASSERT_EQ(::symlink(scratch.file("elsewhere").c_str(), scratch.file("link").c_str()), 0);
+  ASSERT_EQ(::mkfifo(scratch.file("fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "fifo"}) {
+    EXPECT_EQ(file_system.open_replacement(scratch.file(name)).fault, Fault::kAccessDenied) << name;
+  }
+  EXPECT_EQ(::access(scratch.file("elsewhere").c_str(), F_OK), -1);
+}
+
+// The new file gets the old one's mode, or a new file's mode less the
+// umask; a rename to a free name refuses a taken one.
+TEST(PosixFileSystem, ReplacementTakesTheModeAndRenamesInOneStep) {
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  const Umask mask(027);
+  const Opened old_file = file_system.create(scratch.file("old"));
+  ASSERT_EQ(::fchmod(old_file.handle, 0604), 0);
+  const Opened replacement = file_system.open_replacement(scratch.file("new"));
+  ASSERT_EQ(replacement.fault, Fault::kNone);
+  EXPECT_EQ(file_system.copy_attributes(replacement.handle, old_file.handle), Fault::kNone);
+  EXPECT_EQ(mode_of(scratch.file("new")), 0604U);
+  EXPECT_EQ(file_system.copy_attributes(replacement.handle, -1), Fault::kNone);
+  EXPECT_EQ(mode_of(scratch.file("new")), 0640U);
+  EXPECT_EQ(file_system.sync(replacement.handle), Fault::kNone);
+  EXPECT_EQ(file_system.rename(scratch.file("new"), scratch.file("old"), false), Fault::kExists);
+  EXPECT_EQ(file_system.rename(scratch.file("new"), scratch.file("old"), true), Fault::kNone);
+  EXPECT_EQ(file_system.identify(replacement.handle).inode,
+            file_system.identify_path(scratch.file("old")).inode);
+  file_system.close(old_file.handle);
+  file_system.close(replacement.handle);
+}
+
 }  // namespace
 }  // namespace adagious::platform

@@ -146,5 +146,50 @@ TEST(Win32FileSystem, NamesGoBetweenCodePage437AndUtf16) {
   EXPECT_EQ(names, std::vector<std::string>{"CAF\x90.BBS"});
 }
 
+// A file is replaced whole by a rename over it; one that another program
+// holds open cannot be, and says so with a sharing fault, on which the
+// caller writes it in place.
+TEST(Win32FileSystem, RenameOverAFileHeldOpenTellsASharingFault) {
+  Scratch scratch;
+  const std::string bulletin = scratch.path + "/DAILY.BBS";
+  const std::string beside = scratch.path + "/.DAILY.BBS.adagious-new";
+  for (const DWORD sharing : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                              DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    SCOPED_TRACE(sharing);
+    scratch.add("DAILY.BBS", "old");
+    const Opened replacement = scratch.file_system.open_replacement(beside);
+    ASSERT_EQ(replacement.fault, Fault::kNone);
+    const auto* data = reinterpret_cast<const std::uint8_t*>("new");
+    ASSERT_EQ(scratch.file_system.write(replacement.handle, data, 3).count, 3U);
+    ASSERT_EQ(scratch.file_system.sync(replacement.handle), Fault::kNone);
+    const HANDLE reader = ::CreateFileW(Scratch::wide(bulletin).c_str(), GENERIC_READ, sharing,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    // One that lets itself be deleted may be replaced, by the newer rules.
+    const Fault renamed = scratch.file_system.rename(beside, bulletin, true);
+    if ((sharing & FILE_SHARE_DELETE) == 0 || renamed != Fault::kNone) {
+      EXPECT_EQ(renamed, Fault::kLocked);
+    }
+    ::CloseHandle(reader);
+    EXPECT_EQ(scratch.file_system.close(replacement.handle), Fault::kNone);
+    EXPECT_EQ(scratch.read("DAILY.BBS"), renamed == Fault::kNone ? "new" : "old");
+    scratch.file_system.remove(beside);
+    scratch.file_system.remove(bulletin);
+  }
+}
+
+// A rename that must not replace a file refuses a name that is taken.
+TEST(Win32FileSystem, RenameToAFreeNameOnlyRefusesATakenOne) {
+  Scratch scratch;
+  scratch.add("A.TXT", "a");
+  scratch.add("B.TXT", "b");
+  EXPECT_EQ(scratch.file_system.rename(scratch.path + "/A.TXT", scratch.path + "/B.TXT", false),
+            Fault::kExists);
+  EXPECT_EQ(scratch.file_system.rename(scratch.path + "/A.TXT", scratch.path + "/C.TXT", false),
+            Fault::kNone);
+  EXPECT_EQ(scratch.read("C.TXT"), "a");
+  EXPECT_EQ(scratch.read("B.TXT"), "b");
+}
+
 }  // namespace
 }  // namespace adagious::platform

@@ -22,7 +22,10 @@ constexpr std::size_t kFaultCount = std::size(kFaults);
 
 // The error number a run must end in when one host call fails with a fault:
 // written out by hand, so the tests do not recompute the program's table.
-// A failing lock is no error (0): the file is written unlocked.
+// A failing lock is no error (0): the file is written unlocked. Nor is a
+// directory that refuses the new file that replaces a file whole, or an
+// owner it cannot be given, or a file held open so that it cannot be
+// replaced (a sharing fault of the rename): the file is written in place.
 struct ExpectedErrors {
   Call call;
   std::array<int, kFaultCount> numbers;
@@ -38,6 +41,10 @@ constexpr ExpectedErrors kExpectedErrors[] = {
     {Call::kTruncate, {75, 75, 75, 75, 70, 70, 75, 61, 71, 72, 68, 57, 75}},
     {Call::kClose, {75, 75, 75, 75, 75, 75, 75, 61, 75, 75, 75, 57, 75}},
     {Call::kLock, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {Call::kOpenReplacement, {76, 76, 0, 75, 70, 70, 67, 67, 71, 72, 68, 67, 67}},
+    {Call::kCopyAttributes, {75, 75, 0, 75, 70, 70, 75, 61, 71, 72, 68, 57, 75}},
+    {Call::kSync, {75, 75, 75, 75, 70, 70, 75, 61, 71, 72, 68, 57, 75}},
+    {Call::kRename, {75, 75, 75, 75, 0, 70, 75, 61, 71, 72, 68, 57, 75}},
 };
 
 // The entry of kExpectedErrors for a call and a fault; -1 when there is none.

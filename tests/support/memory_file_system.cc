@@ -10,7 +10,11 @@ MemoryFileSystem::MemoryFileSystem() {
 }
 
 void MemoryFileSystem::add_file(const std::string& path, std::string contents) {
-  Node& node = files_[path];
+  auto& slot = files_[path];
+  if (!slot) {
+    slot = std::make_shared<Node>();
+  }
+  Node& node = *slot;
   node.directory = false;
   node.data = std::move(contents);
   node.inode = next_inode_++;
@@ -18,9 +22,21 @@ void MemoryFileSystem::add_file(const std::string& path, std::string contents) {
 }
 
 void MemoryFileSystem::add_directory(const std::string& path) {
-  Node& node = files_[path];
-  node.directory = true;
-  node.inode = next_inode_++;
+  auto node = std::make_shared<Node>();
+  node->directory = true;
+  node->inode = next_inode_++;
+  files_[path] = std::move(node);
+}
+
+void MemoryFileSystem::add_hard_link(const std::string& existing, const std::string& path) {
+  std::shared_ptr<Node> node = files_.at(existing);
+  ++node->links;
+  files_[path] = std::move(node);
+}
+
+platform::Opened MemoryFileSystem::keep(const std::shared_ptr<Node>& node) {
+  handles_[next_handle_] = {node, 0};
+  return {next_handle_++, Fault::kNone};
 }
 
 int MemoryFileSystem::open_handles() const {
@@ -70,7 +86,7 @@ platform::Located MemoryFileSystem::locate(const std::string& path) {
   if (found == files_.end()) {
     return {platform::EntryKind::kMissing, Fault::kNone};
   }
-  return {found->second.directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile,
+  return {found->second->directory ? platform::EntryKind::kDirectory : platform::EntryKind::kFile,
           Fault::kNone};
 }
 
@@ -82,11 +98,10 @@ platform::Opened MemoryFileSystem::open(const std::string& path, Call call) {
   if (found == files_.end()) {
     return {-1, files_.count(parent(path)) ? Fault::kNotFound : Fault::kPathNotFound};
   }
-  if (found->second.directory) {
+  if (found->second->directory) {
     return {-1, Fault::kIsDirectory};
   }
-  handles_[next_handle_] = {path, 0};
-  return {next_handle_++, Fault::kNone};
+  return keep(found->second);
 }
 
 platform::Opened MemoryFileSystem::open_read(const std::string& path) {
@@ -108,13 +123,62 @@ platform::Opened MemoryFileSystem::create(const std::string& path) {
     return {-1, Fault::kExists};
   }
   add_file(path, "");
-  handles_[next_handle_] = {path, 0};
-  return {next_handle_++, Fault::kNone};
+  return keep(files_.at(path));
+}
+
+platform::Opened MemoryFileSystem::open_replacement(const std::string& path) {
+  if (const Fault fault = fail(Call::kOpenReplacement); fault != Fault::kNone) {
+    return {-1, fault};
+  }
+  if (!files_.count(parent(path))) {
+    return {-1, Fault::kPathNotFound};
+  }
+  if (read_only) {
+    return {-1, Fault::kAccessDenied};
+  }
+  if (!files_.count(path)) {
+    add_file(path, "");
+  }
+  if (files_.at(path)->directory) {
+    return {-1, Fault::kAccessDenied};
+  }
+  return keep(files_.at(path));
+}
+
+Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
+  if (const Fault fault = fail(Call::kRename); fault != Fault::kNone) {
+    return fault;
+  }
+  if (!files_.count(from)) {
+    return Fault::kNotFound;
+  }
+  if (files_.count(to)) {
+    if (!over_existing) {
+      return Fault::kExists;
+    }
+    --files_.at(to)->links;
+  }
+  files_[to] = files_.at(from);
+  files_.erase(from);
+  return Fault::kNone;
+}
+
+Fault MemoryFileSystem::remove(const std::string& path) {
+  if (const Fault fault = fail(Call::kRemove); fault != Fault::kNone) {
+    return fault;
+  }
+  const auto found = files_.find(path);
+  if (found == files_.end()) {
+    return Fault::kNotFound;
+  }
+  --found->second->links;
+  files_.erase(found);
+  return Fault::kNone;
 }
 
 platform::FileId MemoryFileSystem::identify_path(const std::string& path) {
   const auto found = files_.find(path);
-  return found == files_.end() ? platform::FileId{} : id_of(found->second);
+  return found == files_.end() ? platform::FileId{} : id_of(*found->second);
 }
 
 platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
@@ -122,7 +186,7 @@ platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, s
     return {0, fault};
   }
   Handle& open = handles_.at(handle);
-  const std::string& data = files_.at(open.path).data;
+  const std::string& data = open.node->data;
   std::size_t count =
       std::min({size, read_size, data.size() - std::min(open.position, data.size())});
   std::copy_n(data.data() + open.position, count, buffer);
@@ -136,7 +200,7 @@ platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* bu
     return {0, fault};
   }
   Handle& open = handles_.at(handle);
-  Node& node = files_.at(open.path);
+  Node& node = *open.node;
   const std::size_t limit = short_write != 0 ? std::min(short_write, disk_space) : disk_space;
   const Fault short_fault = short_write != 0 ? short_write_fault : Fault::kDiskFull;
   short_write = 0;
@@ -155,7 +219,7 @@ Fault MemoryFileSystem::truncate(int handle) {
   if (const Fault fault = fail(Call::kTruncate); fault != Fault::kNone) {
     return fault;
   }
-  Node& node = files_.at(handles_.at(handle).path);
+  Node& node = *handles_.at(handle).node;
   node.data.clear();
   ++node.version;
   return Fault::kNone;
@@ -177,11 +241,11 @@ Fault MemoryFileSystem::lock(int handle) {
 }
 
 platform::FileId MemoryFileSystem::id_of(const Node& node) const {
-  return {1, node.inode, node.data.size(), node.version, node.version, !node.directory};
+  return {1, node.inode, node.data.size(), node.version, node.version, !node.directory, node.links};
 }
 
 platform::FileId MemoryFileSystem::identify(int handle) {
-  return id_of(files_.at(handles_.at(handle).path));
+  return id_of(*handles_.at(handle).node);
 }
 
 Fault MemoryFileSystem::close(int handle) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +13,22 @@
 namespace adagious::testkit {
 
 // The host calls a test can make fail.
-enum class Call { kOpenRead, kOpenWrite, kCreate, kRead, kWrite, kTruncate, kSeek, kLock, kClose };
+enum class Call {
+  kOpenRead,
+  kOpenWrite,
+  kCreate,
+  kRead,
+  kWrite,
+  kTruncate,
+  kSeek,
+  kLock,
+  kClose,
+  kOpenReplacement,
+  kCopyAttributes,
+  kSync,
+  kRename,
+  kRemove,
+};
 
 // A file system held in memory, with a working directory of "/work". Reads
 // hand out at most `read_size` bytes a call, so tests choose where block
@@ -23,8 +39,10 @@ class MemoryFileSystem final : public platform::FileSystem {
 
   void add_file(const std::string& path, std::string contents);
   void add_directory(const std::string& path);
+  // A second name for the file at `existing`.
+  void add_hard_link(const std::string& existing, const std::string& path);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
-  const std::string& contents(const std::string& path) const { return files_.at(path).data; }
+  const std::string& contents(const std::string& path) const { return files_.at(path)->data; }
   int open_handles() const;
   std::vector<std::string> paths() const;
 
@@ -54,6 +72,13 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Opened open_read(const std::string& path) override;
   platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
   platform::Opened create(const std::string& path) override;
+  platform::Opened open_replacement(const std::string& path) override;
+  platform::Fault copy_attributes(int, int) override { return fail(Call::kCopyAttributes); }
+  platform::Fault sync(int) override { return fail(Call::kSync); }
+  platform::Fault rename(const std::string& from, const std::string& to,
+                         bool over_existing) override;
+  platform::Fault remove(const std::string& path) override;
+  std::string resolve_links(const std::string& path) override { return path; }
   platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   platform::Fault truncate(int handle) override;
@@ -68,16 +93,18 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::string data;
     std::uint64_t inode = 0;
     std::int64_t version = 0;
+    std::uint32_t links = 1;
   };
   struct Handle {
-    std::string path;
+    std::shared_ptr<Node> node;  // A file keeps its data while open, named or not.
     std::size_t position = 0;
   };
   std::string parent(const std::string& path) const;
   platform::FileId id_of(const Node& node) const;
   platform::Opened open(const std::string& path, Call call);
+  platform::Opened keep(const std::shared_ptr<Node>& node);
 
-  std::map<std::string, Node> files_;
+  std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;
   std::uint64_t next_inode_ = 1;

@@ -50,18 +50,18 @@ TEST(Channels, FullBufferIsHandedOverAt512Bytes) {
   Channels files(file_system);
   files.open_for_writing("BIG", 1);
   files.write_line(1, std::string(600, 'b'));
-  EXPECT_EQ(file_system.contents("/work/BIG").size(), 512U);
+  EXPECT_EQ(file_system.contents(replacement_path("/work/BIG")).size(), 512U);
   files.close(1);
   EXPECT_EQ(file_system.contents("/work/BIG").size(), 602U);
 }
 
-TEST(Channels, DiskFullClosesTheChannelAndKeepsWhatWasStored) {
+TEST(Channels, DiskFullClosesTheChannelAndDropsTheNewFile) {
   MemoryFileSystem file_system;
   file_system.disk_space = 100;
   Channels files(file_system);
   files.open_for_writing("FULL", 1);
   expect_raises(ErrorNumber::kDiskFull, [&] { files.write_line(1, std::string(600, 'f')); });
-  EXPECT_EQ(file_system.contents("/work/FULL"), std::string(100, 'f'));
+  EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work"}));
   EXPECT_EQ(file_system.open_handles(), 0);
   expect_raises(ErrorNumber::kBadFileNameOrNumber, [&] { files.write_line(1, "x"); });
   files.open_for_writing("AGAIN", 1);  // The channel is free again.
@@ -119,8 +119,8 @@ TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileOpensIt) {
   files.write_line(1, "x");
   files.close(1);
   EXPECT_EQ(opens, 2);
+  EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work", "/work/NEW.BBS"}));
   EXPECT_EQ(file_system.contents("/work/NEW.BBS"), "x\r\n");
-  EXPECT_EQ(file_system.locks, 1);
 }
 
 TEST(Channels, WriteFaultAfterAPartialWriteNeverWritesAByteTwice) {
@@ -144,7 +144,8 @@ TEST(Channels, WriteFaultAfterAPartialWriteNeverWritesAByteTwice) {
 TEST(Channels, FailedCreateMakesNoChannel) {
   MemoryFileSystem file_system;
   file_system.fail = [](Call call) {
-    return call == Call::kCreate ? Fault::kNoHandle : Fault::kNone;
+    return call == Call::kCreate || call == Call::kOpenReplacement ? Fault::kNoHandle
+                                                                   : Fault::kNone;
   };
   Channels files(file_system);
   expect_raises(ErrorNumber::kTooManyFiles, [&] { files.open_for_writing("NEW.BBS", 1); });
@@ -242,6 +243,91 @@ TEST(Channels, EveryFaultOfEveryCallGivesItsNumber) {
                                         << static_cast<int>(fault));
       EXPECT_EQ(number_when_failing(row.call, fault), row.numbers[i]);
     }
+  }
+}
+
+// How a file that is there is written: whole through a new file beside it,
+// or in place where a new file could not keep what the old one has. Either
+// way the old contents stay until the close, and nothing is left beside it.
+TEST(Channels, ExistingFileIsReplacedWholeOrWrittenInPlace) {
+  struct Case {
+    const char* name;
+    bool second_name;
+    bool read_only_directory;
+    Call failing;
+    Fault fault;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"plain file", false, false, Call::kRemove, Fault::kNone, false},
+      {"second name", true, false, Call::kRemove, Fault::kNone, true},
+      {"directory refuses a new file", false, true, Call::kRemove, Fault::kNone, true},
+      {"owner cannot be given", false, false, Call::kCopyAttributes, Fault::kAccessDenied, true},
+      {"held open against a replace", false, false, Call::kRename, Fault::kLocked, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/DAILY.BBS", "old");
+    std::vector<std::string> names{"/", "/work", "/work/DAILY.BBS"};
+    if (c.second_name) {
+      file_system.add_hard_link("/work/DAILY.BBS", "/work/LINK.BBS");
+      names.push_back("/work/LINK.BBS");
+    }
+    file_system.read_only = c.read_only_directory;
+    file_system.fail = [&](Call call) { return call == c.failing ? c.fault : Fault::kNone; };
+    const std::uint64_t inode = file_system.identify_path("/work/DAILY.BBS").inode;
+    Channels files(file_system);
+    files.open_for_writing("DAILY.BBS", 1);
+    files.write_line(1, std::string(600, 'n'));
+    // Held open against a replace shows only at the close.
+    const bool cut_at_first_hand_over = c.in_place && c.failing != Call::kRename;
+    EXPECT_EQ(file_system.contents("/work/DAILY.BBS"),
+              cut_at_first_hand_over ? std::string(512, 'n') : "old");
+    files.close(1);
+    const std::string whole = std::string(600, 'n') + "\r\n";
+    EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), whole);
+    EXPECT_EQ(file_system.identify_path("/work/DAILY.BBS").inode == inode, c.in_place);
+    if (c.second_name) {
+      EXPECT_EQ(file_system.contents("/work/LINK.BBS"), whole);
+    }
+    EXPECT_EQ(file_system.paths(), names);
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+}
+
+// A run cut short closes its files through close_all(): a file being
+// replaced whole stays as it was, with nothing left beside it.
+TEST(Channels, FileNotClosedByItsWriterIsDroppedAtTheEnd) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists);
+    MemoryFileSystem file_system;
+    if (exists) {
+      file_system.add_file("/work/DAILY.BBS", "old");
+    }
+    Channels files(file_system);
+    files.open_for_writing("DAILY.BBS", 1);
+    files.write_line(1, std::string(600, 'n'));
+    files.close_all();
+    EXPECT_EQ(file_system.exists("/work/DAILY.BBS"), exists);
+    if (exists) {
+      EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), "old");
+    }
+    EXPECT_FALSE(file_system.exists(replacement_path("/work/DAILY.BBS")));
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+}
+
+// No DOS name reaches the new file beside a bulletin, so no run, preview or
+// check can take a leftover of a killed run for a file of its own.
+TEST(Channels, NoDosNameReachesAReplacement) {
+  for (const char* host : {"/work/DAILY.BBS", "/work/quote", "/work/A.B"}) {
+    const std::string path = replacement_path(host);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(short_form(name));
+    MemoryFileSystem file_system;
+    expect_raises(ErrorNumber::kBadFileName, [&] { parse_file_name(name, file_system); });
   }
 }
 

@@ -16,8 +16,12 @@ inline int number_when_failing(testkit::Call failing, platform::Fault fault) {
   if (failing != testkit::Call::kCreate) {
     file_system.add_file("/work/out", "old");
   }
+  // A directory that refuses a new file refuses the one that replaces OUT
+  // whole too.
   file_system.fail = [&](testkit::Call call) {
-    return call == failing ? fault : platform::Fault::kNone;
+    const bool creating =
+        call == testkit::Call::kOpenReplacement && failing == testkit::Call::kCreate;
+    return call == failing || creating ? fault : platform::Fault::kNone;
   };
   Channels files(file_system);
   int number = 0;
@@ -35,12 +39,17 @@ inline int number_when_failing(testkit::Call failing, platform::Fault fault) {
       case testkit::Call::kWrite:
       case testkit::Call::kTruncate:
       case testkit::Call::kClose:
+      case testkit::Call::kOpenReplacement:
+      case testkit::Call::kCopyAttributes:
+      case testkit::Call::kSync:
+      case testkit::Call::kRename:
         files.open_for_writing("OUT", 1);
         files.write_line(1, "new");
         files.close(1);
         break;
       case testkit::Call::kSeek:
       case testkit::Call::kLock:
+      case testkit::Call::kRemove:
         break;
     }
   } catch (const error::RunError& failure) {

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The bulletin and the documentation files are replaced whole: a run killed
+# at any step, a reader at any moment, sees the old file or the new one, and
+# the files the operator set up keep their links, mode and owner.
+source "$(dirname "$0")/lib.sh"
+# (The leak checker of a sanitizer build cannot work under a tracer.)
+export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
+libfaketime=$(find /usr/lib -name libfaketime.so.1 -print -quit)
+
+# frozen CMD...: CMD at noon, so every run writes the same bulletin.
+frozen() {
+  LD_PRELOAD=$libfaketime FAKETIME="@2026-12-22 12:00:00" "$@"
+}
+
+# entries: the directory's names, dot names too, one line.
+entries() {
+  ls -A | tr '\n' ' '
+}
+
+# kill_at_every_step ARGS FILE...: runs the program with ARGS once to learn
+# its system calls from the first open of the first FILE on, then once for
+# each of them, killed by SIGKILL as it makes that call. Each FILE must then
+# hold its old bytes or its whole new ones, and a run after that must leave
+# the new ones and no other file.
+kill_at_every_step() {
+  local args=$1
+  shift
+  local file
+  mkdir -p "$WORK/old" "$WORK/new"
+  for file in "$@"; do
+    if [ -e "$file" ]; then cp "$file" "$WORK/old/$file"; else rm -f "$WORK/old/$file"; fi
+  done
+  # shellcheck disable=SC2086 # ARGS is a word or none.
+  frozen strace -qq -o "$WORK/trace" "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null
+  for file in "$@"; do cp "$file" "$WORK/new/$file"; done
+  local after
+  after=$(entries)
+  # Each call as NAME:N, the N-th call of that name in the run.
+  local steps
+  steps=$(awk -v first="$1" '
+    { name = $0; sub(/\(.*/, "", name) }
+    name !~ /^[a-z_0-9]+$/ { next }
+    { count[name]++ }
+    !started && name == "openat" && index($0, "/" first "\"") { started = 1 }
+    started { print name ":" count[name] }' "$WORK/trace")
+  [ "$(wc -w <<<"$steps")" -gt 10 ] || fail "$case: only $(wc -w <<<"$steps") steps traced"
+  local step
+  for step in $steps; do
+    for file in "$@"; do
+      if [ -e "$WORK/old/$file" ]; then cp "$WORK/old/$file" "$file"; else rm -f "$file"; fi
+    done
+    set +e
+    # shellcheck disable=SC2086
+    frozen strace -qq -o /dev/null -e inject="${step%:*}":signal=SIGKILL:when="${step#*:}" \
+      "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null
+    set -e
+    for file in "$@"; do
+      if [ -e "$WORK/old/$file" ]; then
+        cmp -s "$file" "$WORK/old/$file" || cmp -s "$file" "$WORK/new/$file" ||
+          fail "$case: killed at $step: $file is neither the old nor the new one"
+      elif [ -e "$file" ]; then
+        cmp -s "$file" "$WORK/new/$file" || fail "$case: killed at $step: $file is partial"
+      fi
+    done
+    # shellcheck disable=SC2086
+    frozen "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null || fail "$case: after $step: run failed"
+    for file in "$@"; do
+      cmp -s "$file" "$WORK/new/$file" || fail "$case: after $step: $file not the new one"
+    done
+    [ "$(entries)" = "$after" ] || fail "$case: after $step: files '$(entries)'"
+  done
+}
+
+case="a normal run killed at every step over an existing bulletin"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 40
+printf "yesterday's bulletin\r\n" >DAILY.BBS
+kill_at_every_step "" DAILY.BBS
+
+case="a normal run killed at every step with no bulletin yet"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 40
+kill_at_every_step "" DAILY.BBS
+
+case="a documentation run killed at every step over existing files"
+fresh_dir
+printf 'old doc\r\n' >ADAGIOUS.DOC
+printf 'old diz\r\n' >FILE_ID.DIZ
+kill_at_every_step /DOC ADAGIOUS.DOC FILE_ID.DIZ
+
+case="a reader during 500 runs sees only whole bulletins"
+fresh_dir
+cfg a b c DAILY.BBS
+printf '%s\r\n' "$(head -c 3000 /dev/zero | tr '\0' q)" >ADAGIOUS.DAT
+frozen "$ADAGIOUS" >/dev/null
+cp DAILY.BBS "$WORK/whole.bbs"
+(
+  reads=0
+  while [ ! -e "$WORK/stop" ]; do
+    cat DAILY.BBS >"$WORK/read" 2>/dev/null || true
+    cmp -s "$WORK/read" "$WORK/whole.bbs" || cp "$WORK/read" "$WORK/bad.$reads"
+    reads=$((reads + 1))
+  done
+  echo "$reads" >"$WORK/reads"
+) &
+reader=$!
+for _ in $(seq 1 500); do frozen "$ADAGIOUS" >/dev/null; done
+touch "$WORK/stop"
+wait "$reader"
+bad=$(find "$WORK" -maxdepth 1 -name 'bad.*' | wc -l)
+[ "$bad" -eq 0 ] || fail "$case: $bad of $(cat "$WORK/reads") reads were not the whole bulletin"
+[ "$(cat "$WORK/reads")" -gt 100 ] || fail "$case: only $(cat "$WORK/reads") reads"
+
+# inode FILE: its inode number.
+inode() { stat -c %i "$1"; }
+
+case="a bulletin with a second name is written in place"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+echo old >DAILY.BBS
+ln DAILY.BBS OTHER.BBS
+chown nobody:nogroup DAILY.BBS
+before=$(inode DAILY.BBS)
+run_as_operator 12:00:00
+expect_status 0
+[ "$(inode DAILY.BBS)" = "$before" ] && cmp -s DAILY.BBS OTHER.BBS ||
+  fail "$case: the names no longer share the new bulletin"
+[ "$(grep -c $'\r$' OTHER.BBS)" = 16 ] || fail "$case: the second name is not the new bulletin"
+
+case="a link to the bulletin is kept and its target replaced, mode kept"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+mkdir target
+echo old >target/real.bbs
+chmod 0604 target/real.bbs
+ln -s target/real.bbs DAILY.BBS
+chown -h -R nobody:nogroup target DAILY.BBS
+before=$(inode target/real.bbs)
+run_as_operator 12:00:00
+expect_status 0
+[ -L DAILY.BBS ] && [ "$(readlink DAILY.BBS)" = target/real.bbs ] || fail "$case: link changed"
+[ "$(inode target/real.bbs)" != "$before" ] || fail "$case: written in place"
+[ "$(stat -c %a:%U target/real.bbs)" = 604:nobody ] ||
+  fail "$case: mode and owner $(stat -c %a:%U target/real.bbs)"
+[ "$(grep -c $'\r$' target/real.bbs)" = 16 ] || fail "$case: not the new bulletin"
+[ "$(ls -A target)" = real.bbs ] || fail "$case: left $(ls -A target)"
+
+case="a directory the operator cannot write: written in place"
+fresh_dir
+chmod o+x "$WORK"
+cfg a b c DAILY.BBS
+quotes 3
+echo old >DAILY.BBS
+chown nobody:nogroup DAILY.BBS
+before=$(inode DAILY.BBS)
+run_as_operator 12:00:00
+expect_status 0
+[ "$(inode DAILY.BBS)" = "$before" ] || fail "$case: replaced"
+[ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case: not the new bulletin"
+
+case="an owner the operator cannot give: written in place, owner kept"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+echo old >DAILY.BBS
+chmod 0666 DAILY.BBS
+before=$(inode DAILY.BBS)
+run_as_operator 12:00:00
+expect_status 0
+[ "$(inode DAILY.BBS)" = "$before" ] && [ "$(stat -c %a:%U DAILY.BBS)" = 666:root ] ||
+  fail "$case: inode or owner changed: $(stat -c %a:%U DAILY.BBS)"
+[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+
+case="replaced whole, mode, owner and group kept"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 3
+echo old >DAILY.BBS
+chown nobody:nogroup DAILY.BBS
+chmod 0640 DAILY.BBS
+before=$(inode DAILY.BBS)
+run_at 12:00:00
+expect_status 0
+[ "$(inode DAILY.BBS)" != "$before" ] || fail "$case: written in place"
+[ "$(stat -c %a:%U:%G DAILY.BBS)" = 640:nobody:nogroup ] ||
+  fail "$case: $(stat -c %a:%U:%G DAILY.BBS)"
+
+case="a leftover of a killed run is taken over"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 3
+printf 'half a bulle' >.DAILY.BBS.adagious-new
+run_at 12:00:00
+expect_status 0
+[ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case: not the new bulletin"
+[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+
+case="a leftover that is a second name of the quote file is never cut"
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 3
+cp ADAGIOUS.DAT "$WORK/quotes.before"
+ln ADAGIOUS.DAT .DAILY.BBS.adagious-new
+run_at 12:00:00
+expect_status 0
+expect_same ADAGIOUS.DAT "$WORK/quotes.before"
+[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+
+case="a full disk leaves the old bulletin"
+fresh_dir
+cfg a b c DAILY.BBS
+printf '%s\r\n' "$(head -c 3000 /dev/zero | tr '\0' q)" >ADAGIOUS.DAT
+echo old >DAILY.BBS
+set +e
+(ulimit -f 1 && exec "$ADAGIOUS" 2>err </dev/null) | cat >out
+status=${PIPESTATUS[0]}
+set -e
+expect_status 61
+expect_error_line "adagious: error 61 (Disk full) at 100: DAILY.BBS"
+[ "$(cat DAILY.BBS)" = old ] || fail "$case: the old bulletin is gone"
+[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+
+for device in /dev/null:0 /dev/full:61; do
+  case="bulletin ${device%:*}, written as a device"
+  fresh_dir
+  cfg a b c "${device%:*}"
+  quotes 3
+  run_as_operator 12:00:00
+  expect_status "${device#*:}"
+  [ -c "${device%:*}" ] || fail "$case: no longer a device"
+  [ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT err out " ] || fail "$case: left $(entries)"
+done
+
+finish
