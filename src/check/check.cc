@@ -14,6 +14,7 @@
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
+#include "console/printable.h"
 #include "error/error.h"
 #include "platform/byte_scan.h"
 #include "platform/resources.h"
@@ -662,7 +663,8 @@ void Report::fail(std::string_view file, std::string_view kind, std::uint64_t li
 std::string Report::text(std::uint64_t quotes) const {
   std::string text;
   for (const Kind& kind : kinds_) {
-    text += kind.file;
+    // The file's name and the kind may hold bytes of the configuration.
+    text += console::printable(kind.file);
     if (kind.lines.front() != 0) {
       text += kind.count == 1 ? ": line " : ": lines ";
       for (std::size_t i = 0; i < kind.lines.size(); ++i) {
@@ -673,7 +675,7 @@ std::string Report::text(std::uint64_t quotes) const {
       }
     }
     text += kind.failure ? ": error: " : ": warning: ";
-    text += kind.kind;
+    text += console::printable(kind.kind);
     text += '\n';
   }
   text += std::to_string(quotes) + (quotes == 1 ? " quote; " : " quotes; ");

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "console/printable.h"
 #include "errortrap/trap_text.h"
-#include "platform/glyphs.h"
 
 namespace adagious::errortrap {
 
@@ -15,26 +15,6 @@ namespace {
 
 constexpr std::string_view kModuleName = "ADAGIOUS";
 constexpr std::string_view kProgramName = "adagious";
-
-// A file name from the configuration as a line of standard error may show
-// it: code page 437 as UTF-8, control bytes as \xNN, so no byte of it acts
-// on a terminal.
-std::string printable_name(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else if (byte >= 0x80) {
-      out += platform::glyph_utf8(byte);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -96,7 +76,7 @@ void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t
     line += " at " + std::to_string(*region);
   }
   if (!failure.file.empty()) {
-    line += ": " + printable_name(failure.file);
+    line += ": " + console::printable(failure.file);
   }
   failure_lines_.push_back(std::move(line));
 }
@@ -138,8 +118,8 @@ void ErrorTrap::report_on_standard_error(bool screen_shows_failures) {
   }
   for (const std::string& file : files_.files_with_line_feeds()) {
     std::string line(kProgramName);
-    line +=
-        ": warning: " + printable_name(file) + " has LF line ends; save it with CR LF (unix2dos)";
+    line += ": warning: " + console::printable(file) +
+            " has LF line ends; save it with CR LF (unix2dos)";
     terminal_.report(line);
   }
 }
