@@ -598,6 +598,22 @@ void check_bulletin_path(Report& report, platform::FileSystem& file_system,
     report.fail(file, "is a link to nothing: a run fails with error 75", 0, 75);
     return;
   }
+  switch (located.kind) {
+    case platform::EntryKind::kDevice:
+      report.warn(file, "is a device, not a file: a run writes to the device", 0);
+      break;
+    case platform::EntryKind::kPipe:
+      report.warn(file,
+                  "is a FIFO: a run writes to it while a program reads it, else fails with "
+                  "error 68",
+                  0);
+      break;
+    case platform::EntryKind::kSocket:
+      report.fail(file, "is a socket: a run fails with error 68", 0, 68);
+      return;
+    default:
+      break;
+  }
   if (!file_system.writable(host_path)) {
     report.fail(file, "is not writable by this user: a run fails with error 75", 0, 75);
   }

@@ -34,7 +34,14 @@ struct FileId {
   }
 };
 
-enum class EntryKind : std::uint8_t { kMissing, kFile, kDirectory };
+enum class EntryKind : std::uint8_t {
+  kMissing,
+  kFile,
+  kDirectory,
+  kDevice,  // A character or block device.
+  kPipe,    // A FIFO.
+  kSocket,
+};
 
 struct Opened {
   int handle = -1;
@@ -91,7 +98,8 @@ class FileSystem {
   virtual Opened open_read(const std::string& path) = 0;
   // Opens an existing file for writing only; its contents stay until
   // truncate. With LastLink::kRefuse a symbolic link as the last part of the
-  // path is refused with kAccessDenied.
+  // path is refused with kAccessDenied. Never waits: a FIFO that nobody
+  // reads is refused with kNoDevice.
   virtual Opened open_write(const std::string& path, LastLink last_link) = 0;
   // Creates a new empty file with ordinary permissions and opens it for
   // writing; kExists when the name is taken, by a dangling link too.

@@ -159,7 +159,17 @@ Located PosixFileSystem::locate(const std::string& path) {
     }
     return {EntryKind::kMissing, fault, link};
   }
-  return {S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kFile, Fault::kNone, link};
+  EntryKind kind = EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) {
+    kind = EntryKind::kDirectory;
+  } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    kind = EntryKind::kDevice;
+  } else if (S_ISFIFO(info.st_mode)) {
+    kind = EntryKind::kPipe;
+  } else if (S_ISSOCK(info.st_mode)) {
+    kind = EntryKind::kSocket;
+  }
+  return {kind, Fault::kNone, link};
 }
 
 Opened PosixFileSystem::open_read(const std::string& path) {
@@ -167,7 +177,17 @@ Opened PosixFileSystem::open_read(const std::string& path) {
 }
 
 Opened PosixFileSystem::open_write(const std::string& path, LastLink last_link) {
-  return open_file(path, last_link == LastLink::kFollow ? O_WRONLY : O_WRONLY | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO with no reader fails at once (ENXIO) rather than
+  // holding the run; with one, it is written as a device, waiting as a
+  // write to it does.
+  const Opened opened =
+      open_file(path, O_WRONLY | O_NONBLOCK | (last_link == LastLink::kFollow ? 0 : O_NOFOLLOW));
+  if (opened.fault == Fault::kNone && ::fcntl(opened.handle, F_SETFL, 0) != 0) {
+    const Fault fault = last_fault();
+    ::close(opened.handle);
+    return {-1, fault};
+  }
+  return opened;
 }
 
 Opened PosixFileSystem::create(const std::string& path) {

@@ -153,4 +153,59 @@ run_at 12:00:00
 expect_status 75
 expect_in out "ERROR # 75 At 0 - HELP SCREEN"
 
+if linux_only; then
+  # A FIFO, a device or a socket at the bulletin's path: the run never
+  # waits for a reader, and --check says what a run would do.
+  special_check() {
+    run_at 12:00:00 --check
+    printf 'bulletin path DAILY.BBS: %s\n1 quote; %s\n' "$1" "$2" >expected
+    expect_same out expected
+  }
+
+  case="a FIFO nobody reads as the bulletin"
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 1
+  mkfifo DAILY.BBS
+  set +e
+  timeout 10 faketime -f "2026-12-22 12:00:00" "$ADAGIOUS" >out 2>err </dev/null
+  status=$?
+  set -e
+  expect_status 68
+  expect_in out "ERROR # 68 At 100 - HELP SCREEN"
+  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS"
+  special_check "warning: is a FIFO: a run writes to it while a program reads it, else fails with error 68" \
+    "0 errors, 1 warning"
+  expect_status 1
+
+  case="a FIFO that a program reads as the bulletin"
+  cat DAILY.BBS >read &
+  reader=$!
+  run_at 12:00:00
+  wait "$reader"
+  expect_status 0
+  rm DAILY.BBS
+  run_at 12:00:00
+  expect_same read DAILY.BBS
+
+  case="a socket as the bulletin"
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 1
+  python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("DAILY.BBS")'
+  run_at 12:00:00
+  expect_status 68
+  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS"
+  special_check "error: is a socket: a run fails with error 68" "1 error, 0 warnings"
+  expect_status 68
+
+  case="a device as the bulletin"
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 1
+  ln -s /dev/null DAILY.BBS
+  special_check "warning: is a device, not a file: a run writes to the device" "0 errors, 1 warning"
+  expect_status 1
+fi
+
 finish
