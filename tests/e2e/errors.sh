@@ -167,8 +167,9 @@ if linux_only; then
   cfg a b c DAILY.BBS
   quotes 1
   mkfifo DAILY.BBS
+  clock_at 12:00:00
   set +e
-  timeout 10 faketime -f "2026-12-22 12:00:00" "$ADAGIOUS" >out 2>err </dev/null
+  timeout 10 "${CLOCK[@]}" "$ADAGIOUS" >out 2>err </dev/null
   status=$?
   set -e
   expect_status 68

@@ -7,10 +7,34 @@ ADAGIOUS=$(realpath "${1:?usage: $0 path/to/adagious}")
 read -r -a RUNNER <<<"${ADAGIOUS_RUNNER:-}"
 DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/data" && pwd)
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# libfaketime shares its clock through /dev/shm, named by the process that
+# made it, and a process that ends by exec (the shell scripts that start
+# Wine) or by a kill leaves it there: those of ended processes go with the
+# test.
+drop_stale_clocks() {
+  local file
+  for file in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [ -O "$file" ] || continue
+    kill -0 "${file##*_}" 2>/dev/null || rm -f "$file"
+  done
+}
+trap 'drop_stale_clocks; rm -rf "$WORK"' EXIT
 export TZ=UTC
 # libfaketime comes before the sanitizer runtime in a sanitizer build.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
+# The clock is frozen by preloading libfaketime itself: its wrapper keeps a
+# semaphore by process number, which runs at once may find taken.
+LIBFAKETIME=$(find /usr/lib -name libfaketime.so.1 -print -quit)
+[ -n "$LIBFAKETIME" ] || {
+  echo "libfaketime.so.1 not found: run scripts/bootstrap" >&2
+  exit 1
+}
+
+# clock_at HH:MM:SS: sets CLOCK to the env command that runs a program
+# with the clock frozen at that time of 2026-12-22.
+clock_at() {
+  CLOCK=(env "LD_PRELOAD=$LIBFAKETIME" "FAKETIME=2026-12-22 $1")
+}
 failures=0
 
 fail() {
@@ -30,8 +54,9 @@ fresh_dir() {
 run_at() {
   local time=$1
   shift
+  clock_at "$time"
   set +e
-  faketime -f "2026-12-22 $time" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
   status=$?
   set -e
 }
@@ -60,8 +85,9 @@ operator_dir() {
 run_as_operator() {
   local time=$1
   shift
+  clock_at "$time"
   set +e
-  as_operator faketime -f "2026-12-22 $time" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  as_operator "${CLOCK[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
   status=$?
   set -e
 }

@@ -3,12 +3,13 @@
 
 socket="adagious-e2e-$$"
 tmux_() { tmux -u -L "$socket" "$@"; }
-trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+trap 'tmux_ kill-server 2>/dev/null || true; drop_stale_clocks; rm -rf "$WORK"' EXIT
 
 # in_terminal ARGS...: runs the program in a fresh 80x25 pane at noon and
 # waits for it to end; the pane then shows "rc=N" where the cursor was left.
 in_terminal() {
-  in_pane "TZ=UTC faketime -f '2026-12-22 12:00:00' ${RUNNER[*]} '$ADAGIOUS' $*" '^rc='
+  in_pane "TZ=UTC LD_PRELOAD='$LIBFAKETIME' FAKETIME='2026-12-22 12:00:00' ${RUNNER[*]} '$ADAGIOUS' $*" \
+    '^rc='
 }
 
 # in_pane COMMAND PATTERN: runs COMMAND in a fresh 80x25 pane, then "rc=N",

@@ -5,11 +5,13 @@
 source "$(dirname "$0")/lib.sh"
 # (The leak checker of a sanitizer build cannot work under a tracer.)
 export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
-libfaketime=$(find /usr/lib -name libfaketime.so.1 -print -quit)
 
-# frozen CMD...: CMD at noon, so every run writes the same bulletin.
-frozen() {
-  LD_PRELOAD=$libfaketime FAKETIME="@2026-12-22 12:00:00" "$@"
+# same_quotes N: a quote file of N times the same quote, so that every run
+# writes the same bulletin, whatever it picks. (No frozen clock: a run
+# killed under libfaketime leaves its semaphore behind.)
+same_quotes() {
+  : >ADAGIOUS.DAT
+  for _ in $(seq 1 "$1"); do printf 'the same quote\r\n' >>ADAGIOUS.DAT; done
 }
 
 # entries: the directory's names, dot names too, one line.
@@ -31,7 +33,7 @@ kill_at_every_step() {
     if [ -e "$file" ]; then cp "$file" "$WORK/old/$file"; else rm -f "$WORK/old/$file"; fi
   done
   # shellcheck disable=SC2086 # ARGS is a word or none.
-  frozen strace -qq -o "$WORK/trace" "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null
+  strace -qq -o "$WORK/trace" "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null
   for file in "$@"; do cp "$file" "$WORK/new/$file"; done
   local after
   after=$(entries)
@@ -51,7 +53,7 @@ kill_at_every_step() {
     done
     set +e
     # shellcheck disable=SC2086
-    frozen strace -qq -o /dev/null -e inject="${step%:*}":signal=SIGKILL:when="${step#*:}" \
+    strace -qq -o /dev/null -e inject="${step%:*}":signal=SIGKILL:when="${step#*:}" \
       "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null
     set -e
     for file in "$@"; do
@@ -63,7 +65,7 @@ kill_at_every_step() {
       fi
     done
     # shellcheck disable=SC2086
-    frozen "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null || fail "$case: after $step: run failed"
+    "$ADAGIOUS" $args >/dev/null 2>&1 </dev/null || fail "$case: after $step: run failed"
     for file in "$@"; do
       cmp -s "$file" "$WORK/new/$file" || fail "$case: after $step: $file not the new one"
     done
@@ -74,14 +76,14 @@ kill_at_every_step() {
 case="a normal run killed at every step over an existing bulletin"
 fresh_dir
 cfg a b c DAILY.BBS
-quotes 40
+same_quotes 40
 printf "yesterday's bulletin\r\n" >DAILY.BBS
 kill_at_every_step "" DAILY.BBS
 
 case="a normal run killed at every step with no bulletin yet"
 fresh_dir
 cfg a b c DAILY.BBS
-quotes 40
+same_quotes 40
 kill_at_every_step "" DAILY.BBS
 
 case="a documentation run killed at every step over existing files"
@@ -94,7 +96,7 @@ case="a reader during 500 runs sees only whole bulletins"
 fresh_dir
 cfg a b c DAILY.BBS
 printf '%s\r\n' "$(head -c 3000 /dev/zero | tr '\0' q)" >ADAGIOUS.DAT
-frozen "$ADAGIOUS" >/dev/null
+"$ADAGIOUS" >/dev/null
 cp DAILY.BBS "$WORK/whole.bbs"
 (
   reads=0
@@ -106,7 +108,7 @@ cp DAILY.BBS "$WORK/whole.bbs"
   echo "$reads" >"$WORK/reads"
 ) &
 reader=$!
-for _ in $(seq 1 500); do frozen "$ADAGIOUS" >/dev/null; done
+for _ in $(seq 1 500); do "$ADAGIOUS" >/dev/null; done
 touch "$WORK/stop"
 wait "$reader"
 bad=$(find "$WORK" -maxdepth 1 -name 'bad.*' | wc -l)
