@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/terminal_posix.h"
+
 namespace adagious::platform {
 
 void PosixKeyboard::wait_for_key() {
@@ -13,20 +15,15 @@ void PosixKeyboard::wait_for_key() {
   const timespec pause{0, 250'000'000};
   ::nanosleep(&pause, nullptr);
 
-  termios saved{};
-  if (::tcgetattr(STDIN_FILENO, &saved) != 0) {
-    return;
+  // One key at a time and not shown; a signal that ends or stops the
+  // program meanwhile gives the terminal back first.
+  const TerminalHold hold(ICANON | ECHO, true, false);
+  if (owns_terminal(STDIN_FILENO)) {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
   char key = 0;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 }  // namespace adagious::platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,46 +56,58 @@ void write_all(int descriptor, std::string_view bytes) {
   }
 }
 
-// What the signal handlers need to give the terminal back. Written by
-// begin() before the handlers go in; the handlers only read them.
-termios saved_mode{};
+// What the handlers need, written only with the handled signals blocked.
+termios operator_mode{};  // Standard input's mode before the first hold.
+termios held_mode{};      // The mode of the innermost hold.
 volatile std::sig_atomic_t mode_saved = 0;
-volatile std::sig_atomic_t redraw_needed = 0;
+volatile std::sig_atomic_t holds = 0;
+volatile std::sig_atomic_t hides_cursor = 0;
+volatile std::sig_atomic_t taken = 0;  // The held mode and cursor are on the terminal now.
+volatile std::sig_atomic_t taken_again = 0;
 
-// Signals that end the process, and the one that stops it, while the run
-// holds the terminal; with what was there before.
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+// Signals that end the process, and the one that stops it; with what was
+// there before.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 struct sigaction previous_actions[std::size(kHandledSignals)];
-bool handlers_installed = false;
 
-// Async-signal-safe: write() and tcsetattr() only.
-void give_terminal_back() {
-  constexpr char kShowCursor[] = "\x1b[0m\x1b[?25h";
-  [[maybe_unused]] const ssize_t ignored =
-      ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
-  if (mode_saved != 0) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  }
+void write_text(const char* text, std::size_t size) {
+  [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, text, size);
 }
 
-void take_terminal_again() {
-  constexpr char kHideCursor[] = "\x1b[?25l";
-  [[maybe_unused]] const ssize_t ignored =
-      ::write(STDOUT_FILENO, kHideCursor, sizeof kHideCursor - 1);
-  if (mode_saved != 0) {
-    termios quiet = saved_mode;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+// Async-signal-safe, as the rest down to the handlers: write(),
+// tcsetattr(), tcgetpgrp() and getpgrp() only.
+void take() {
+  if (holds == 0 || taken != 0) {
+    return;
   }
-  redraw_needed = 1;  // The screen may have been written over meanwhile.
+  if (hides_cursor != 0) {
+    if (!owns_terminal(STDOUT_FILENO)) {
+      return;
+    }
+    constexpr char kHideCursor[] = "\x1b[?25l";
+    write_text(kHideCursor, sizeof kHideCursor - 1);
+  }
+  if (mode_saved != 0) {
+    if (!owns_terminal(STDIN_FILENO)) {
+      return;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &held_mode);
+  }
+  taken = 1;
 }
 
-// Puts back the input mode begin() changed, once.
-void restore_input_mode() {
-  if (mode_saved != 0) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-    mode_saved = 0;
+void give_back() {
+  if (taken == 0) {
+    return;
   }
+  if (hides_cursor != 0 && owns_terminal(STDOUT_FILENO)) {
+    constexpr char kShowCursor[] = "\x1b[0m\x1b[?25h";
+    write_text(kShowCursor, sizeof kShowCursor - 1);
+  }
+  if (mode_saved != 0 && owns_terminal(STDIN_FILENO)) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &operator_mode);
+  }
+  taken = 0;
 }
 
 void on_signal(int number);
@@ -108,10 +121,19 @@ void install_handler(int number) {
 
 // Gives the terminal back, then lets the signal take its default action, so
 // whoever started the program sees it ended (or stopped) by that signal. A
-// stopped run takes the terminal again when it is continued.
+// stopped process takes the terminal again when it is continued in the
+// foreground, or later, when it is brought there.
 void on_signal(int number) {
   const int saved_errno = errno;
-  give_terminal_back();
+  if (number == SIGCONT) {
+    if (taken == 0) {
+      take();
+      taken_again = taken;
+    }
+    errno = saved_errno;
+    return;
+  }
+  give_back();
   ::signal(number, SIG_DFL);
   ::raise(number);
   if (number == SIGTSTP) {
@@ -122,7 +144,10 @@ void on_signal(int number) {
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     install_handler(SIGTSTP);
-    take_terminal_again();
+    if (taken == 0) {
+      take();
+      taken_again = taken;
+    }
   }
   errno = saved_errno;
 }
@@ -136,20 +161,100 @@ void install_handlers() {
       install_handler(kHandledSignals[i]);
     }
   }
-  handlers_installed = true;
 }
 
 void remove_handlers() {
-  if (!handlers_installed) {
-    return;
-  }
   for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
     ::sigaction(kHandledSignals[i], &previous_actions[i], nullptr);
   }
-  handlers_installed = false;
 }
 
+// Keeps the handlers out while the state they read changes.
+class BlockHandledSignals {
+ public:
+  BlockHandledSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int number : kHandledSignals) {
+      sigaddset(&handled, number);
+    }
+    ::sigprocmask(SIG_BLOCK, &handled, &previous_);
+  }
+  ~BlockHandledSignals() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  BlockHandledSignals(const BlockHandledSignals&) = delete;
+  BlockHandledSignals& operator=(const BlockHandledSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 }  // namespace
+
+bool owns_terminal(int fd) {
+  const pid_t owner = ::tcgetpgrp(fd);
+  return owner == -1 || owner == ::getpgrp();
+}
+
+bool terminal_taken_again() {
+  const BlockHandledSignals blocked;
+  // A job brought to the foreground while it runs gets no SIGCONT: it takes
+  // the terminal here.
+  if (taken == 0) {
+    take();
+    taken_again = taken;
+  }
+  const bool again = taken_again != 0;
+  taken_again = 0;
+  return again;
+}
+
+TerminalHold::TerminalHold(tcflag_t local_flags, bool single_keys, bool hide_cursor) {
+  const BlockHandledSignals blocked;
+  if (holds == 0) {
+    mode_saved = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &operator_mode) == 0;
+    held_mode = operator_mode;
+    hides_cursor = 0;
+    install_handlers();
+  }
+  outer_mode_ = held_mode;
+  outer_hides_cursor_ = hides_cursor != 0;
+  held_mode.c_lflag &= ~local_flags;
+  if (single_keys) {
+    held_mode.c_cc[VMIN] = 1;
+    held_mode.c_cc[VTIME] = 0;
+  }
+  hides_cursor = outer_hides_cursor_ || hide_cursor;
+  holds = holds + 1;
+  if (taken == 0) {
+    take();
+    return;
+  }
+  // Taken by an outer hold already: only what changes is put on.
+  if (hides_cursor != 0 && !outer_hides_cursor_ && owns_terminal(STDOUT_FILENO)) {
+    constexpr char kHideCursor[] = "\x1b[?25l";
+    write_text(kHideCursor, sizeof kHideCursor - 1);
+  }
+  if (mode_saved != 0 && owns_terminal(STDIN_FILENO)) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &held_mode);
+  }
+}
+
+TerminalHold::~TerminalHold() {
+  const BlockHandledSignals blocked;
+  if (holds == 1) {
+    give_back();
+    remove_handlers();
+    holds = 0;
+    mode_saved = 0;
+    return;
+  }
+  holds = holds - 1;
+  held_mode = outer_mode_;
+  hides_cursor = outer_hides_cursor_;
+  if (taken != 0 && mode_saved != 0 && owns_terminal(STDIN_FILENO)) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &held_mode);
+  }
+}
 
 std::string render_changes(const ScreenImage* shown, const ScreenImage& image) {
   std::string out;
@@ -189,27 +294,21 @@ PosixTerminal::PosixTerminal()
 
 PosixTerminal::~PosixTerminal() {
   flush();
-  remove_handlers();
-  restore_input_mode();
+  hold_.reset();
 }
 
 void PosixTerminal::begin() {
   if (!output_is_console_) {
     return;
   }
-  pending_ += "\x1b[?25l";
-  // Keys typed during the run are not echoed over the screen.
-  termios mode{};
-  if (input_is_console_ && ::tcgetattr(STDIN_FILENO, &mode) == 0) {
-    saved_mode = mode;
-    mode_saved = 1;
-    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-  }
-  // A signal that ends or stops the run first shows the cursor and gives
-  // the echo back.
-  install_handlers();
-  flush();
+  // The cursor is hidden and keys typed during the run are not echoed over
+  // the screen; a signal that ends or stops the run gives both back first.
+  hold_.emplace(ECHO, false, true);
+}
+
+bool PosixTerminal::drawing_held() const {
+  // A job in the background draws nothing until it is in the foreground.
+  return output_is_console_ && !owns_terminal(STDOUT_FILENO);
 }
 
 void PosixTerminal::write(std::string_view bytes) {
@@ -220,10 +319,15 @@ void PosixTerminal::write(std::string_view bytes) {
 }
 
 void PosixTerminal::draw(const ScreenImage& image) {
-  if (redraw_needed != 0) {
-    redraw_needed = 0;
-    shown_.reset();
+  if (terminal_taken_again()) {
+    shown_.reset();  // The screen may have been written over meanwhile.
   }
+  if (drawing_held()) {
+    latest_ = image;
+    shown_.reset();
+    return;
+  }
+  latest_.reset();
   if (!shown_) {
     // The run starts on a clear screen, also beyond 80x25 on a larger terminal.
     pending_ += "\x1b[0m\x1b[2J";
@@ -239,18 +343,23 @@ void PosixTerminal::bell() {
 }
 
 void PosixTerminal::flush() {
+  if (drawing_held()) {
+    return;  // Kept for the foreground.
+  }
   write_all(STDOUT_FILENO, pending_);
   pending_.clear();
 }
 
 void PosixTerminal::end(int row, int column) {
-  if (output_is_console_) {
+  if (output_is_console_ && !drawing_held()) {
+    if (latest_) {
+      const ScreenImage image = *latest_;
+      draw(image);
+    }
     append_move(pending_, row, column > kScreenColumns ? kScreenColumns : column);
-    pending_ += "\x1b[?25h";
   }
   flush();
-  remove_handlers();
-  restore_input_mode();
+  hold_.reset();  // Shows the cursor and gives the echo back.
 }
 
 void PosixTerminal::report(std::string_view line) {
