@@ -4,8 +4,8 @@
 
 namespace adagious::textfile {
 
-std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size) {
-  std::uint64_t hash = 0xCBF29CE484222325U;
+std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size, std::uint64_t start) {
+  std::uint64_t hash = start;
   for (std::size_t i = 0; i < size; ++i) {
     hash = (hash ^ bytes[i]) * 0x100000001B3U;
   }

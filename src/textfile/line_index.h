@@ -18,8 +18,11 @@ struct Checkpoint {
   std::size_t tail_size = 0;
 };
 
-// The hash of a checkpoint's tail (64-bit FNV-1a).
-std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size);
+// The hash of a checkpoint's tail (64-bit FNV-1a); a tail in two pieces
+// hashes as one when the hash of the first is the `start` of the second.
+constexpr std::uint64_t kTailHashStart = 0xCBF29CE484222325U;
+std::uint64_t tail_hash(const std::uint8_t* bytes, std::size_t size,
+                        std::uint64_t start = kTailHashStart);
 
 // A bounded, evenly spaced set of line starts of one file, so that a second
 // pass over an unchanged file can seek close to a line instead of reading

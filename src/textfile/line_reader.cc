@@ -61,6 +61,7 @@ bool LineReader::at_end() {
     return true;
   }
   if (position_ == length_) {
+    keep_tail_of_block();
     buffer_offset_ += length_;
     position_ = 0;
     length_ = 0;
@@ -145,12 +146,30 @@ void LineReader::scan_line(Sink& sink) {
   line_done();
 }
 
+void LineReader::keep_tail_of_block() {
+  constexpr std::size_t kTail = Checkpoint::kTailSize;
+  if (length_ >= kTail) {
+    std::memcpy(before_.data(), buffer_.get() + length_ - kTail, kTail);
+    before_size_ = kTail;
+    return;
+  }
+  // A short block: what was kept before moves up in front of it.
+  const std::size_t kept = std::min(before_size_, kTail - length_);
+  std::memmove(before_.data(), before_.data() + before_size_ - kept, kept);
+  std::memcpy(before_.data() + kept, buffer_.get(), length_);
+  before_size_ = kept + length_;
+}
+
 void LineReader::line_done() {
   ++lines_read_;
   if (index_ != nullptr && lines_read_ == index_->wanted()) {
-    const std::size_t tail = std::min(position_, Checkpoint::kTailSize);
-    index_->note({lines_read_, buffer_offset_ + position_,
-                  tail_hash(buffer_.get() + position_ - tail, tail), tail});
+    // The tail may begin in the block before this one.
+    const std::size_t in_block = std::min(position_, Checkpoint::kTailSize);
+    const std::size_t in_before = std::min(before_size_, Checkpoint::kTailSize - in_block);
+    const std::uint64_t hash =
+        tail_hash(buffer_.get() + position_ - in_block, in_block,
+                  tail_hash(before_.data() + before_size_ - in_before, in_before));
+    index_->note({lines_read_, buffer_offset_ + position_, hash, in_before + in_block});
   }
 }
 
@@ -337,6 +356,7 @@ void LineReader::move_to(std::uint64_t offset) {
   buffer_offset_ = offset;
   position_ = 0;
   length_ = 0;
+  before_size_ = 0;
   more_data_ = true;
 }
 

@@ -102,6 +102,7 @@ class LineReader {
   void scan_line(Sink& sink);
   bool at_end();
   void line_done();
+  void keep_tail_of_block();
   std::uint64_t count_whole_lines();
   bool count_exactly(std::size_t at, std::size_t end, Walk& walk);
   void move_to(std::uint64_t offset);
@@ -124,7 +125,11 @@ class LineReader {
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::uint64_t buffer_offset_ = 0;  // Of buffer_[0] in the file.
-  std::uint64_t end_ = UINT64_MAX;   // Where the file ends for this reader.
+  // The last bytes in front of buffer_[0], up to a checkpoint's tail, so
+  // that a tail that starts in an earlier block is hashed whole.
+  std::array<std::uint8_t, Checkpoint::kTailSize> before_{};
+  std::size_t before_size_ = 0;
+  std::uint64_t end_ = UINT64_MAX;  // Where the file ends for this reader.
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
   bool ended_by_ctrl_z_ = false;

@@ -43,6 +43,11 @@ class MemoryFileSystem final : public platform::FileSystem {
   void add_hard_link(const std::string& existing, const std::string& path);
   bool exists(const std::string& path) const { return files_.count(path) != 0; }
   const std::string& contents(const std::string& path) const { return files_.at(path)->data; }
+  // New contents of the same size under the same id, as a file system whose
+  // timestamps are too coarse to tell a rewrite within the same tick shows.
+  void rewrite_unseen(const std::string& path, std::string contents) {
+    files_.at(path)->data = std::move(contents);
+  }
   int open_handles() const;
   std::vector<std::string> paths() const;
 

@@ -1,5 +1,6 @@
 #include "textfile/channels.h"
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,51 @@ TEST(Channels, NoDosNameReachesAReplacement) {
     MemoryFileSystem file_system;
     expect_raises(ErrorNumber::kBadFileName, [&] { parse_file_name(name, file_system); });
   }
+}
+
+// A second pass that meets a file rewritten under the same id (same size,
+// timestamps too coarse to differ) trusts a checkpoint only when the 64
+// bytes in front of it are what the first pass saw, wherever they lay in
+// its blocks. Here the line end before the checkpoint is the first byte of
+// a block; the rewrite keeps that LF byte but not the line ends around it.
+TEST(Channels, RewriteUnderTheSameIdIsSeenAcrossABlockEdge) {
+  constexpr std::size_t kBlock = 1000;
+  std::string first = std::string(769, 'a') + "\r\n";
+  char number[16];
+  for (int i = 2; i <= 1100; ++i) {
+    std::snprintf(number, sizeof number, "%08d\r\n", i);
+    first += number;
+  }
+  // Line 1024 ends with the LF at a block's first byte.
+  ASSERT_EQ(first[11 * kBlock], '\n');
+  ASSERT_EQ(first[11 * kBlock - 1], '\r');
+  // The rewrite: shorter lines, and one with a data LF where the first had
+  // its line end.
+  std::string second;
+  for (int i = 1; second.size() + 7 <= 11 * kBlock - 3; ++i) {
+    std::snprintf(number, sizeof number, "%05d\r\n", i);
+    second += number;
+  }
+  ASSERT_EQ(second.size(), 11 * kBlock - 3);
+  second += "abc\ndef\r\n";
+  while (second.size() + 9 <= first.size()) {
+    second += "more\r\n";
+  }
+  second += std::string(first.size() - second.size() - 2, 'z') + "\r\n";
+  ASSERT_EQ(second.size(), first.size());
+
+  MemoryFileSystem file_system;
+  file_system.read_size = kBlock;
+  file_system.add_file("/work/Q", first);
+  Channels files(file_system);
+  files.open_for_reading("Q", 1);
+  EXPECT_EQ(files.count_lines(1), 1100U);
+  files.close(1);
+  file_system.rewrite_unseen("/work/Q", second);
+  files.open_for_reading("Q", 1);
+  files.skip_lines(1, 1024);
+  EXPECT_EQ(files.read_line(1), "01025");  // Line 1025 of the rewritten file, whole.
+  files.close(1);
 }
 
 }  // namespace
