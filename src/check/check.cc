@@ -485,6 +485,13 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
                   std::uint64_t& quotes) {
   const std::string_view file = quote::kQuoteFile;
   files.open_for_reading(file, kChannel);
+  const platform::FileId at_start = files.identify(kChannel);
+  // A file cut short or added to meanwhile gives counts of no version of it.
+  const auto tell_a_change = [&] {
+    if (at_start.regular && files.identify(kChannel) != at_start) {
+      report.warn(file, "changed while it was checked: check it again", 0);
+    }
+  };
   const std::size_t count = files.cut_into_stretches(kChannel, spread.parts, spread.smallest_part);
   std::vector<std::unique_ptr<Part>> parts;
   for (std::size_t i = 0; i < count; ++i) {
@@ -521,6 +528,7 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
         }
       }
       report.fail(file, "32,767 bytes or more: a run fails with error 5", quotes + 1, 5);
+      tell_a_change();
       files.close(kChannel);
       return;
     }
@@ -530,6 +538,7 @@ void check_quotes(Report& report, textfile::Channels& files, const Spread& sprea
   if (ended_by_ctrl_z) {
     report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
   }
+  tell_a_change();
   files.close(kChannel);
   if (quotes != 0 && with_line_feeds == quotes) {
     report.warn(file, "looks saved with LF line ends: convert it with unix2dos", 0);

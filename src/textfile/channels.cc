@@ -463,6 +463,10 @@ bool Channels::ended_by_ctrl_z(int channel) {
   return entry(channel, Mode::kReading, ErrorNumber::kBadFileMode).reader->ended_by_ctrl_z();
 }
 
+platform::FileId Channels::identify(int channel) {
+  return file_system_.identify(entry(channel).handle);
+}
+
 bool Channels::end_of_file(int channel) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
   return on_file(open.name, [&] { return open.reader->end_of_file(); });

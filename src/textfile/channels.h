@@ -89,6 +89,9 @@ class Channels {
   void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
+  // The id of the file open on the channel as it is now (its size and
+  // change times included). Raises kBadFileNameOrNumber (52, not open).
+  platform::FileId identify(int channel);
 
   // Cuts the file of a reading channel into stretches of whole lines, up to
   // `count` of them and none under `smallest` bytes, that can be read at the

@@ -245,5 +245,35 @@ TEST(Check, FailuresOfTheRunGiveTheirNumbers) {
   }
 }
 
+// A quote file cut short or added to while it is checked gives counts of
+// no version of it: the report says so, and the status is 1 at least.
+TEST(Check, FileThatChangesWhileCheckedIsTold) {
+  std::string quotes;
+  for (int i = 1; i <= 200; ++i) {
+    quotes += "quote " + std::to_string(i) + "\r\n";
+  }
+  for (const bool cut : {true, false}) {
+    SCOPED_TRACE(cut);
+    FakeHost fake(false);
+    add_configuration(fake);
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+    fake.file_system.read_size = 100;
+    int reads = 0;
+    fake.file_system.fail = [&](testkit::Call call) {
+      if (call == testkit::Call::kRead && ++reads == 5) {
+        fake.file_system.add_file("/work/ADAGIOUS.DAT",
+                                  cut ? quotes.substr(0, 300) : quotes + "one more\r\n");
+      }
+      return platform::Fault::kNone;
+    };
+    const Checked checked = check(fake);
+    const std::string counted = cut ? "31 quotes" : "201 quotes";
+    EXPECT_EQ(checked.report,
+              "ADAGIOUS.DAT: warning: changed while it was checked: check it again\n" + counted +
+                  "; 0 errors, 1 warning\n");
+    EXPECT_EQ(checked.status, 1);
+  }
+}
+
 }  // namespace
 }  // namespace adagious::check
