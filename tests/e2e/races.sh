@@ -42,6 +42,12 @@ for _ in $(seq 1 60); do
   pair
 done
 
+case="two runs at once on a bulletin with a second name, written in place"
+ln -f "$shared" "$WORK/second-name.bbs"
+for _ in $(seq 1 60); do pair; done
+cmp -s "$shared" "$WORK/second-name.bbs" || fail "$case: the names no longer share one file"
+[ "$(ls -A "$WORK" | grep -c adagious-new)" = 0 ] || fail "$case: a new file was left beside it"
+
 case="a link to the quote file swapped in while the bulletin is created"
 fresh_dir
 cfg a b c DAILY.BBS
