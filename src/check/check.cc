@@ -780,7 +780,7 @@ int check_run(platform::Host& host, textfile::Channels& files, const Spread& spr
   std::uint64_t quotes = 0;
   check_quotes(report, files, spread, quotes);
   check_bulletin_path(report, host.file_system, configuration.bulletin_path);
-  host.terminal.write(report.text(quotes));
+  host.terminal.write_text(report.text(quotes));
   host.terminal.flush();
   if (report.failure() != 0) {
     return report.failure();

@@ -159,7 +159,7 @@ int run(platform::Host& host, std::string_view command_line) {
   } catch (const error::RunError& failure) {
     return trap.take(failure, region);
   } catch (const std::bad_alloc&) {
-    return trap.take({error::ErrorNumber::kOutOfMemory, {}}, region);
+    return trap.take({error::ErrorNumber::kOutOfMemory, {}, {}}, region);
   }
   return trap.end_run(region);
 }
@@ -180,7 +180,7 @@ int run_without_screen(platform::Host& host, Body body) {
   } catch (const error::RunError& failure) {
     return trap.tell(&failure);
   } catch (const std::bad_alloc&) {
-    const error::RunError failure{error::ErrorNumber::kOutOfMemory, {}};
+    const error::RunError failure{error::ErrorNumber::kOutOfMemory, {}, {}};
     return trap.tell(&failure);
   }
   const int closing = trap.tell(nullptr);
@@ -212,10 +212,10 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
     case Request::kCheck:
       return run_check(host);
     case Request::kHelp:
-      host.terminal.write(help_text());
+      host.terminal.write_text(help_text());
       break;
     case Request::kVersion:
-      host.terminal.write(version_text());
+      host.terminal.write_text(version_text());
       break;
     case Request::kUsageError: {
       std::string usage = usage_text();

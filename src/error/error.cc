@@ -3,7 +3,11 @@
 namespace adagious::error {
 
 void raise_error(ErrorNumber number) {
-  throw RunError{number, {}};
+  throw RunError{number, {}, {}};
+}
+
+void raise_error(ErrorNumber number, std::string_view reason) {
+  throw RunError{number, {}, std::string(reason)};
 }
 
 std::string_view error_message(ErrorNumber number) {

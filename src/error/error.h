@@ -37,6 +37,9 @@ struct RunError {
   // the program wrote its name; empty when the failure concerns no file. The
   // text-file layer fills it in on the way out.
   std::string file;
+  // Why, where the number alone would not tell the operator: shown after
+  // the file on standard error. Empty for most failures.
+  std::string reason;
 };
 
 // The name of an error number in the message table, or "Unprintable error".
@@ -45,5 +48,7 @@ std::string_view error_message(ErrorNumber number);
 // Abandons the failing operation and everything it started; control unwinds
 // to the one trap in the driver. Never returns.
 [[noreturn]] void raise_error(ErrorNumber number);
+// The same with the reason standard error gives.
+[[noreturn]] void raise_error(ErrorNumber number, std::string_view reason);
 
 }  // namespace adagious::error

@@ -78,6 +78,9 @@ void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t
   if (!failure.file.empty()) {
     line += ": " + console::printable(failure.file);
   }
+  if (!failure.reason.empty()) {
+    line += " (" + failure.reason + ")";
+  }
   failure_lines_.push_back(std::move(line));
 }
 

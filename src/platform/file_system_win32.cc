@@ -115,11 +115,20 @@ Fault last_fault() {
   return fault_from_win32(::GetLastError());
 }
 
-// A host path as Windows takes it: UTF-16 with backslashes.
+// A host path as Windows takes it: UTF-16 with backslashes, and past
+// MAX_PATH in its \\?\ form, which has no length limit. Host paths are
+// whole and free of "." and ".." parts already, as that form needs.
 std::wstring wide_path(const std::string& path) {
   std::wstring wide;
   for (const char16_t c : utf16_from_cp437(path)) {
     wide += c == u'/' ? L'\\' : static_cast<wchar_t>(c);
+  }
+  if (wide.size() >= MAX_PATH) {
+    if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') {
+      wide.insert(0, L"\\\\?\\");
+    } else if (wide.starts_with(L"\\\\") && !wide.starts_with(L"\\\\?\\")) {
+      wide.replace(0, 2, L"\\\\?\\UNC\\");
+    }
   }
   return wide;
 }
@@ -214,7 +223,8 @@ void* Win32FileSystem::native(int handle) const {
 }
 
 Drive Win32FileSystem::drive(char letter) {
-  std::array<wchar_t, MAX_PATH + 1> buffer{};
+  // Long enough for a current directory past MAX_PATH.
+  std::vector<wchar_t> buffer(32768);
   if (letter == 0) {
     // The current drive: the drive of the current directory.
     const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -244,14 +254,26 @@ Drive Win32FileSystem::drive(char letter) {
 
 bool Win32FileSystem::is_device_name(std::string_view component) {
   // Windows takes these names as its devices in every directory, with any
-  // extension: a bulletin named so would go to a device.
-  const std::string_view base = component.substr(0, component.find('.'));
-  constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  // extension, and drops the blanks and dots at the end of a name part
+  // before it looks: "NUL .BBS" and "COM1 " are devices too.
+  const auto trimmed = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) {
+      text.remove_suffix(1);
+    }
+    return text;
+  };
+  const std::string_view name = trimmed(component);
+  const std::string_view base = trimmed(name.substr(0, name.find('.')));
+  constexpr std::string_view kDevices[] = {"CON",    "PRN",    "AUX",    "NUL",
+                                           "CLOCK$", "CONIN$", "CONOUT$"};
   if (std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices)) {
     return true;
   }
+  // COM1-COM9 and LPT1-LPT9, and with a superscript digit, of which code
+  // page 437 has only the 2 (0xFD).
+  constexpr char kSuperscriptTwo = '\xFD';
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-         base[3] >= '1' && base[3] <= '9';
+         ((base[3] >= '1' && base[3] <= '9') || base[3] == kSuperscriptTwo);
 }
 
 std::vector<std::string> Win32FileSystem::list_directory(const std::string& path) {

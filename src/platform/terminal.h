@@ -35,6 +35,9 @@ class Terminal {
   virtual void begin() = 0;
   // Redirected output: the bytes, unchanged, to standard output. Never fails.
   virtual void write(std::string_view bytes) = 0;
+  // A text of the program's own whose lines end in LF (a report, the help),
+  // to standard output with each line ended as the host ends lines.
+  virtual void write_text(std::string_view text) { write(text); }
   // Console: brings the display in line with the image and flushes it.
   virtual void draw(const ScreenImage& image) = 0;
   virtual void bell() = 0;
@@ -43,7 +46,8 @@ class Terminal {
   // position (row 1-25, column 1-81). The screen is left as it is.
   virtual void end(int row, int column) = 0;
   // One line of diagnostics to standard error, after everything written to
-  // standard output so far. Never fails.
+  // standard output so far; lines inside it, and its end, are ended as the
+  // host ends lines. Never fails.
   virtual void report(std::string_view line) = 0;
 };
 

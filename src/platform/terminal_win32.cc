@@ -115,9 +115,30 @@ void Win32Terminal::end(int row, int column) {
   }
 }
 
+namespace {
+
+// Each LF that ends a line as CR LF, as Windows ends lines.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+      out += '\r';
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Win32Terminal::write_text(std::string_view text) {
+  write(with_crlf(text));
+}
+
 void Win32Terminal::report(std::string_view line) {
   flush();
-  std::string text(line);
+  std::string text = with_crlf(line);
   text += "\r\n";
   write_all(::GetStdHandle(STD_ERROR_HANDLE), text);
 }

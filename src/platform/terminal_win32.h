@@ -21,6 +21,7 @@ class Win32Terminal final : public Terminal {
   bool input_is_console() const override { return input_is_console_; }
   void begin() override;
   void write(std::string_view bytes) override;
+  void write_text(std::string_view text) override;
   void draw(const ScreenImage& image) override;
   void bell() override;
   void flush() override;

@@ -117,7 +117,7 @@ void preview_run(platform::Host& host, textfile::Channels& files,
     terminal.draw(console.screen());
     terminal.end(console.row(), console.column());
   } else {
-    terminal.write(text_rows(console.screen()));
+    terminal.write_text(text_rows(console.screen()));
     terminal.flush();
   }
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "error/error.h"
+#include "textfile/ascii.h"
 #include "textfile/fault_table.h"
 #include "textfile/file_name.h"
 #include "textfile/line_reader.h"
@@ -139,6 +140,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   }
   const platform::FileId id = file_system_.identify(file.handle);
   guarded_.push_back(id);
+  guarded_names_.push_back(upper_cased(path));
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -161,10 +163,11 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
 void Channels::guard(std::string_view name) {
   try {
     const DosName dos_name = parse_file_name(name, file_system_);
-    const platform::FileId id =
-        file_system_.identify_path(find_host_path(dos_name, Purpose::kReading, file_system_));
+    const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
+    const platform::FileId id = file_system_.identify_path(path);
     if (id.inode != 0) {
       guarded_.push_back(id);
+      guarded_names_.push_back(upper_cased(path));
     }
   } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
@@ -180,16 +183,16 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
   const std::string& path = opened->host_path;
   // A file being written is created only at its close, so names that differ
   // in case alone are one file to DOS, there or not.
-  const auto same_name = [](const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-      return fold(x) == fold(y);
-    });
-  };
+  const std::string folded = upper_cased(path);
   for (const auto& slot : table_) {
-    if (slot && same_name(slot->host_path, path)) {
+    if (slot && upper_cased(slot->host_path) == folded) {
       raise_error(ErrorNumber::kFileAlreadyOpen);
     }
+  }
+  // Nor is a case variant of a file read or guarded ever written, where the
+  // host keeps both in one directory.
+  if (std::find(guarded_names_.begin(), guarded_names_.end(), folded) != guarded_names_.end()) {
+    raise_error(ErrorNumber::kPathFileAccessError);
   }
   opened->mode = Mode::kWriting;
   for (bool again = true;; again = false) {

@@ -41,8 +41,9 @@ constexpr int kLastChannel = 255;
 //
 // A run never writes over a file it has read, or one it guards: opening for
 // writing a host file that was opened for reading earlier in the run, or
-// named to guard(), raises kPathFileAccessError (75) and changes nothing, so
-// a slip in the configuration cannot replace the quote file.
+// named to guard(), or one whose host path differs from such a file's in
+// case alone, raises kPathFileAccessError (75) and changes nothing, so a
+// slip in the configuration cannot replace the quote file.
 //
 // A file open for writing holds an exclusive advisory lock (on the new
 // file beside it, when it is replaced whole), so two runs at once write one
@@ -164,7 +165,8 @@ class Channels {
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
-  std::vector<platform::FileId> guarded_;  // Read this run, or named to guard().
+  std::vector<platform::FileId> guarded_;   // Read this run, or named to guard().
+  std::vector<std::string> guarded_names_;  // Their host paths, upper-cased.
   std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;

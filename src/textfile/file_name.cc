@@ -63,15 +63,24 @@ enum class ShortForms : std::uint8_t { kMatch, kIgnore };
 std::optional<std::string> find_entry(platform::FileSystem& file_system,
                                       const std::string& directory, const NameComponent& component,
                                       ShortForms short_forms) {
-  if (file_system.locate(join_host(directory, component.written)).kind !=
-      platform::EntryKind::kMissing) {
+  const bool there = file_system.locate(join_host(directory, component.written)).kind !=
+                     platform::EntryKind::kMissing;
+  if (there && short_forms == ShortForms::kMatch) {
     return component.written;
   }
+  // A directory that cannot be listed cannot tell more than the host did.
   const std::vector<std::string> names = file_system.list_directory(directory);
   for (const std::string& name : names) {
     if (upper_cased(name) == component.folded) {
-      return name;
+      return there ? component.written : name;
     }
+  }
+  if (there && !names.empty()) {
+    // The host finds the name, but no entry of the directory is called so:
+    // it is another form of a name there (a Windows short alias), and a
+    // file to be written is never one found only that way.
+    raise_error(ErrorNumber::kPathFileAccessError,
+                "names a file there only through another form of its name");
   }
   if (short_forms == ShortForms::kMatch) {
     for (const std::string& name : names) {
@@ -174,7 +183,9 @@ void walk_components(std::string_view rest, DosName& result, std::vector<std::st
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
-    if (part.empty()) {
+    // A part of blanks only names nothing: Windows drops them all, and
+    // another host would make a file no one can type.
+    if (part.find_first_not_of(' ') == std::string_view::npos) {
       bad_file_name();
     }
     if (i + 1 == parts.size() && part.find_first_of("*?") != std::string_view::npos) {

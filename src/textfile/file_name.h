@@ -34,7 +34,8 @@ struct DosName {
 // (68) for a relative name on a drive the host does not have (or whose
 // current directory is unknown); kBadFileName (64) for a byte below 0x20 or
 // one of "+,:;<=>[]| after the drive, a wildcard in the last component, an
-// empty component, "..." or a component starting with a dot, ".." above the
+// empty component or one of blanks only, "..." or a component starting
+// with a dot, ".." above the
 // root, a second dot or a dot after more than eight characters, and a DOS
 // path (C:\ and the components) of more than 129 bytes, and a component
 // that names one of the host's devices (NUL, COM1 and the like on Windows).

@@ -96,6 +96,43 @@ for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
   expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
 done
 
+case="bulletin path a case variant of ADAGIOUS.CFG kept beside it"
+fresh_dir
+quotes 3
+cfg a b c adagious.cfg
+cp ADAGIOUS.CFG "$WORK/cfg.before"
+printf 'a second spelling\r\n' >ADAGIouS.cfG
+run_at 12:00:00
+expect_status 75
+expect_error_line "adagious: error 75 (Path/File access error) at 100: adagious.cfg"
+expect_same ADAGIOUS.CFG "$WORK/cfg.before"
+[ "$(cat ADAGIouS.cfG)" = $'a second spelling\r' ] || fail "$case: the variant was written"
+only_files ADAGIOUS.CFG ADAGIOUS.DAT ADAGIouS.cfG
+
+for path in ' ' '   ' 'BULLETIN\  \X.BBS'; do
+  case="bulletin path '$path', blanks only"
+  fresh_dir
+  mkdir BULLETIN
+  cfg a b c "$path"
+  quotes 3
+  run_at 12:00:00
+  expect_status 64
+  expect_in out "ERROR # 64 At 100 - HELP SCREEN"
+  [ "$(ls -A | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT BULLETIN err out " ] ||
+    fail "$case: left $(ls -A)"
+done
+
+case="the usage for an unknown option, every line ended as the host ends lines"
+fresh_dir
+run_at 12:00:00 --nonsense
+expect_status 2
+if linux_only; then
+  grep -q $'\r' err && fail "$case: CR on Linux"
+else
+  [ "$(grep -c $'\r$' err)" = "$(wc -l <err)" ] || fail "$case: lines without CR LF"
+fi
+only_files
+
 case="a drive the host does not have"
 fresh_dir
 cfg a b c 'Q:\DAILY.BBS'
@@ -107,7 +144,8 @@ expect_error_line 'adagious: error 68 (Device unavailable) at 100: Q:\DAILY.BBS'
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
 if ! linux_only; then
-  for path in NUL.BBS 'com1' 'LPT9.TXT'; do
+  for path in NUL.BBS 'com1' 'LPT9.TXT' 'NUL .BBS' 'NUL ' 'AUX .BBS' 'COM1 .BBS' 'PRN .TXT' \
+    'LPT1 .BBS' 'CON .BBS' 'CONOUT$' 'CONIN$' $'COM\xFD'; do
     case="bulletin path $path, a Windows device name"
     fresh_dir
     cfg a b c "$path"
@@ -116,6 +154,9 @@ if ! linux_only; then
     expect_status 64
     expect_in out "ERROR # 64 At 100 - HELP SCREEN"
     only_files ADAGIOUS.CFG ADAGIOUS.DAT
+    run_at 12:00:00 --check
+    expect_status 64
+    expect_in out "error: a run fails with error 64 (Bad file name)"
   done
 fi
 

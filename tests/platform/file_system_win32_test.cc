@@ -1,6 +1,7 @@
 #include "platform/file_system_win32.h"
 
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -123,10 +124,14 @@ TEST(Win32FileSystem, DrivesAreTheHostsDrives) {
 
 TEST(Win32FileSystem, DeviceNamesAreTold) {
   Win32FileSystem fs;
-  for (const char* name : {"NUL", "NUL.BBS", "CON", "PRN.TXT", "AUX", "COM1", "LPT9.BBS"}) {
+  // Windows drops blanks and dots at the end of a name part before it looks.
+  for (const char* name : {"NUL", "NUL.BBS", "CON", "PRN.TXT", "AUX", "COM1", "LPT9.BBS",
+                           "NUL .BBS", "NUL ", "AUX .BBS", "COM1 .BBS", "PRN .TXT", "LPT1 .BBS",
+                           "CON .BBS", "CONOUT$", "CONIN$", "NUL.", "COM\xFD", "LPT\xFD.BBS"}) {
     EXPECT_TRUE(fs.is_device_name(name)) << name;
   }
-  for (const char* name : {"NULL", "COM0", "COM10", "CONSOLE.BBS", "DAILY.BBS", "LPT"}) {
+  for (const char* name :
+       {"NULL", "COM0", "COM10", "CONSOLE.BBS", "DAILY.BBS", "LPT", "CONIN", "N UL", "COM\xFC"}) {
     EXPECT_FALSE(fs.is_device_name(name)) << name;
   }
 }
@@ -189,6 +194,48 @@ TEST(Win32FileSystem, RenameToAFreeNameOnlyRefusesATakenOne) {
             Fault::kNone);
   EXPECT_EQ(scratch.read("C.TXT"), "a");
   EXPECT_EQ(scratch.read("B.TXT"), "b");
+}
+
+// Host paths past MAX_PATH reach their files: a file in directories nested
+// past 260 characters is created, listed, found, read and replaced.
+TEST(Win32FileSystem, PathsPastMaxPathReachTheirFiles) {
+  Scratch scratch;
+  std::string directory = scratch.path;
+  std::vector<std::string> made;
+  while (directory.size() < 300) {
+    directory += "/directory-of-a-long-path";
+    const std::wstring wide = L"\\\\?\\" + Scratch::wide(directory);
+    ASSERT_NE(::CreateDirectoryW(wide.c_str(), nullptr), 0) << directory;
+    made.push_back(directory);
+  }
+  const std::string file = directory + "/DAILY.BBS";
+  const Opened created = scratch.file_system.create(file);
+  ASSERT_EQ(created.fault, Fault::kNone);
+  const auto* data = reinterpret_cast<const std::uint8_t*>("old");
+  ASSERT_EQ(scratch.file_system.write(created.handle, data, 3).count, 3U);
+  ASSERT_EQ(scratch.file_system.close(created.handle), Fault::kNone);
+  EXPECT_EQ(scratch.file_system.locate(file).kind, EntryKind::kFile);
+  std::vector<std::string> names = scratch.file_system.list_directory(directory);
+  std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
+  EXPECT_EQ(names, std::vector<std::string>{"DAILY.BBS"});
+  const Opened beside = scratch.file_system.open_replacement(directory + "/.DAILY.BBS.new");
+  ASSERT_EQ(beside.fault, Fault::kNone);
+  ASSERT_EQ(
+      scratch.file_system.write(beside.handle, reinterpret_cast<const std::uint8_t*>("new"), 3)
+          .count,
+      3U);
+  EXPECT_EQ(scratch.file_system.rename(directory + "/.DAILY.BBS.new", file, true), Fault::kNone);
+  EXPECT_EQ(scratch.file_system.close(beside.handle), Fault::kNone);
+  const Opened reading = scratch.file_system.open_read(file);
+  ASSERT_EQ(reading.fault, Fault::kNone);
+  std::uint8_t bytes[8] = {};
+  EXPECT_EQ(scratch.file_system.read(reading.handle, bytes, sizeof bytes).count, 3U);
+  EXPECT_EQ(std::string(bytes, bytes + 3), "new");
+  scratch.file_system.close(reading.handle);
+  EXPECT_EQ(scratch.file_system.remove(file), Fault::kNone);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    ::RemoveDirectoryW((L"\\\\?\\" + Scratch::wide(*it)).c_str());
+  }
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ std::vector<std::string> MemoryFileSystem::paths() const {
   return all;
 }
 
+const std::string& MemoryFileSystem::resolve(const std::string& path) const {
+  const auto alias = aliases.find(path);
+  return alias == aliases.end() ? path : alias->second;
+}
+
 std::string MemoryFileSystem::parent(const std::string& path) const {
   const std::size_t slash = path.rfind('/');
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -82,7 +87,7 @@ std::vector<std::string> MemoryFileSystem::list_directory(const std::string& pat
 
 platform::Located MemoryFileSystem::locate(const std::string& path) {
   const bool root = path.size() > 1 && path.ends_with('/');  // A drive's root.
-  const auto found = files_.find(root ? path.substr(0, path.size() - 1) : path);
+  const auto found = files_.find(root ? path.substr(0, path.size() - 1) : resolve(path));
   if (found == files_.end()) {
     return {platform::EntryKind::kMissing, Fault::kNone};
   }
@@ -94,7 +99,7 @@ platform::Opened MemoryFileSystem::open(const std::string& path, Call call) {
   if (const Fault fault = fail(call); fault != Fault::kNone) {
     return {-1, fault};
   }
-  const auto found = files_.find(path);
+  const auto found = files_.find(resolve(path));
   if (found == files_.end()) {
     return {-1, files_.count(parent(path)) ? Fault::kNotFound : Fault::kPathNotFound};
   }
@@ -119,7 +124,7 @@ platform::Opened MemoryFileSystem::create(const std::string& path) {
   if (!files_.count(parent(path))) {
     return {-1, Fault::kPathNotFound};
   }
-  if (files_.count(path)) {
+  if (files_.count(resolve(path))) {
     return {-1, Fault::kExists};
   }
   add_file(path, "");
@@ -177,7 +182,7 @@ Fault MemoryFileSystem::remove(const std::string& path) {
 }
 
 platform::FileId MemoryFileSystem::identify_path(const std::string& path) {
-  const auto found = files_.find(path);
+  const auto found = files_.find(resolve(path));
   return found == files_.end() ? platform::FileId{} : id_of(*found->second);
 }
 

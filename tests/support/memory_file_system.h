@@ -59,6 +59,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::size_t short_write = 0;
   platform::Fault short_write_fault = platform::Fault::kIoError;
   bool read_only = false;  // What writable() answers.
+  // Other forms of names, as Windows' short aliases: a path here reaches the
+  // file at the path it maps to, but no directory lists it.
+  std::map<std::string, std::string> aliases;
   int seeks = 0;
   int locks = 0;
 
@@ -105,6 +108,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::size_t position = 0;
   };
   std::string parent(const std::string& path) const;
+  const std::string& resolve(const std::string& path) const;
   platform::FileId id_of(const Node& node) const;
   platform::Opened open(const std::string& path, Call call);
   platform::Opened keep(const std::shared_ptr<Node>& node);

@@ -377,5 +377,50 @@ TEST(Channels, RewriteUnderTheSameIdIsSeenAcrossABlockEdge) {
   files.close(1);
 }
 
+// Where Windows' own name rules meet ours: a file to be written is never
+// one found only through another form of its name (a short alias), though
+// a file to be read may be; and a case variant of a file the run read is
+// never written, where a directory keeps both.
+TEST(Channels, WritingRefusesAnAliasAndACaseVariantOfAnInput) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/quotefile.bbs", "keep");
+  file_system.aliases["/work/QUOT~1DC.BBS"] = "/work/quotefile.bbs";
+  file_system.add_file("/work/ADAGIOUS.CFG", "read\r\n");
+  file_system.add_file("/work/ADAGIouS.cfG", "a second spelling\r\n");
+  {
+    Channels reader(file_system);
+    reader.open_for_reading("QUOT~1DC.BBS", 1);
+    EXPECT_EQ(reader.read_line(1), "keep");
+    reader.close(1);
+  }
+  Channels files(file_system);
+  files.open_for_reading("ADAGIOUS.CFG", 1);
+  files.close(1);
+  struct Case {
+    const char* name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"QUOT~1DC.BBS", "names a file there only through another form of its name"},
+      {"ADAGIouS.cfG", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      files.open_for_writing(c.name, 1);
+      ADD_FAILURE() << "opened";
+    } catch (const error::RunError& failure) {
+      EXPECT_EQ(failure.number, ErrorNumber::kPathFileAccessError);
+      EXPECT_EQ(failure.reason, c.reason);
+    }
+  }
+  EXPECT_EQ(file_system.contents("/work/quotefile.bbs"), "keep");
+  EXPECT_EQ(file_system.contents("/work/ADAGIouS.cfG"), "a second spelling\r\n");
+  EXPECT_EQ(file_system.paths(),
+            (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIouS.cfG",
+                                      "/work/quotefile.bbs"}));
+  EXPECT_EQ(file_system.open_handles(), 0);
+}
+
 }  // namespace
 }  // namespace adagious::textfile

@@ -95,6 +95,9 @@ TEST(FileName, ResolvesOntoTheHost) {
       {kRead, "AB:C", "#64"},
       {kRead, "A\x01", "#64"},
       {kRead, "...", "#64"},
+      {kWrite, " ", "#64"},  // Blanks only: one rule on every host.
+      {kWrite, "   ", "#64"},
+      {kWrite, "DISPLAY\\  \\X", "#64"},
       {kRead, ".A", "#64"},
       {kRead, "..A", "#64"},
       {kRead, "ABCDEFGHI.TXT", "#64"},
