@@ -1,9 +1,11 @@
 #include "check/check.h"
 
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "failing_allocator.h"
 #include "fake_host.h"
 
 namespace adagious::check {
@@ -272,6 +274,35 @@ TEST(Check, FileThatChangesWhileCheckedIsTold) {
               "ADAGIOUS.DAT: warning: changed while it was checked: check it again\n" + counted +
                   "; 0 errors, 1 warning\n");
     EXPECT_EQ(checked.status, 1);
+  }
+}
+
+// A failed allocation on one of the check's threads reaches the caller as
+// std::bad_alloc (a run then ends in error 7), never std::terminate.
+TEST(Check, AllocationThatFailsOnAWorkerThreadReachesTheCaller) {
+  FakeHost fake(false);
+  add_configuration(fake);
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", "one\r\ntwo\r\none\r\n");
+  // Stretches of one line each, read on threads; or one stretch, with the
+  // repeats found on threads.
+  for (const std::uint64_t smallest : {std::uint64_t{1}, std::uint64_t{1} << 40}) {
+    SCOPED_TRACE(smallest);
+    textfile::Channels files(fake.file_system);
+    int number = 0;
+    {
+      const FailOffThisThread failing;
+      try {
+        check_run(fake.host, files, Spread{4, smallest});
+        ADD_FAILURE() << "no failure";
+      } catch (const std::bad_alloc&) {
+        number = 7;  // As the driver reports it.
+      } catch (const error::RunError& failure) {
+        number = static_cast<int>(failure.number);
+      }
+    }
+    // A line that cannot be held is out of string space, as in a run.
+    EXPECT_EQ(number, smallest == 1 ? 14 : 7);
+    files.close_all();
   }
 }
 
