@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,6 +16,45 @@
 namespace adagious::platform {
 
 namespace {
+
+// The fastest path this processor has.
+ScanPath best_path() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    return ScanPath::kAvx2;
+  }
+#endif
+#if defined(__SSE2__)
+  return ScanPath::kSse2;
+#else
+  return ScanPath::kPortable;
+#endif
+}
+
+// A path no faster than the processor's best.
+ScanPath within_reach(ScanPath wanted) {
+  return std::max(wanted, best_path());
+}
+
+// The best path, or the one ADAGIOUS_SCAN names (avx2, sse2, portable), so
+// that tests and benchmarks can run every path on one machine.
+ScanPath first_path() {
+  const char* const named = std::getenv("ADAGIOUS_SCAN");
+  const std::string_view name = named != nullptr ? named : "";
+  if (name == "portable") {
+    return ScanPath::kPortable;
+  }
+  if (name == "sse2") {
+    return within_reach(ScanPath::kSse2);
+  }
+  return best_path();
+}
+
+std::atomic<ScanPath> path_in_use{first_path()};
+
+[[maybe_unused]] bool on(ScanPath path) {
+  return path_in_use.load(std::memory_order_relaxed) == path;
+}
 
 constexpr bool is_line_byte(std::uint8_t byte) {
   return byte == '\r' || byte == '\n' || byte == 0 || byte == 0x1A;
@@ -347,31 +389,36 @@ __attribute__((target("avx2"))) const std::uint8_t* find_line_byte_avx2(const st
   return begin;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-
 #endif
 
 }  // namespace
 
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (on(ScanPath::kAvx2)) {
     classify_blocks_avx2(data, count, masks);
     return;
   }
 #endif
+  if (on(ScanPath::kPortable)) {
+    classify_blocks_portable(data, count, masks);
+    return;
+  }
   classify_blocks_sse2(data, count, masks);
 }
 
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (on(ScanPath::kAvx2)) {
     begin = find_line_byte_avx2(begin, end);
     if (begin != end && is_line_byte(*begin)) {
       return begin;
     }
   }
 #endif
+  if (on(ScanPath::kPortable)) {
+    return find_portable(begin, end);
+  }
   const __m128i carriage_return = _mm_set1_epi8('\r');
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
@@ -406,7 +453,7 @@ void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks*
 // The processor picks the vector path where it has AVX2.
 BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (on(ScanPath::kAvx2)) {
     return summarize_blocks_avx2(data, count, has_before);
   }
 #endif
@@ -415,7 +462,7 @@ BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool 
 
 const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (on(ScanPath::kAvx2)) {
     return find_last_carriage_return_avx2(begin, end);
   }
 #endif
@@ -424,7 +471,7 @@ const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const s
 
 TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (on(ScanPath::kAvx2)) {
     return classify_text_avx2(text, size, upper);
   }
 #endif
@@ -445,6 +492,16 @@ TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std
     upper[i] = byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte;
   }
   return bytes;
+}
+
+ScanPath scan_path() {
+  return path_in_use.load(std::memory_order_relaxed);
+}
+
+ScanPath use_scan_path(ScanPath path) {
+  const ScanPath taken = within_reach(path);
+  path_in_use.store(taken, std::memory_order_relaxed);
+  return taken;
 }
 
 }  // namespace adagious::platform

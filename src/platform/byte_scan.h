@@ -5,6 +5,17 @@
 
 namespace adagious::platform {
 
+// The ways the scans below can work, fastest first: 32 bytes at a time
+// (AVX2), 16 (SSE2), or the portable code. The fastest the processor has is
+// taken, unless the environment variable ADAGIOUS_SCAN names a slower one
+// ("sse2", "portable") when the program starts.
+enum class ScanPath : std::uint8_t { kAvx2, kSse2, kPortable };
+ScanPath scan_path();
+// Makes every scan take `path` from here on, or the fastest the processor
+// has where it lacks that one; returns the path taken. For tests, which run
+// each path in turn; not to be called while another thread scans.
+ScanPath use_scan_path(ScanPath path);
+
 // The first byte in [begin, end) that is CR, LF, NUL or Ctrl-Z (the bytes
 // that steer line reading), or `end` when there is none. Scans 16 bytes at a
 // time with SSE2 where the processor has it.

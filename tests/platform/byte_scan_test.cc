@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/resources.h"
+#include "scan_paths.h"
 
 namespace adagious::platform {
 namespace {
@@ -25,150 +26,163 @@ std::vector<std::uint8_t> random_bytes(std::mt19937& random, std::size_t size) {
 }
 
 TEST(ByteScan, VectorAndPortablePathsAgree) {
-  std::mt19937 random(7);
-  for (int round = 0; round < 2000; ++round) {
-    const std::vector<std::uint8_t> bytes = random_bytes(random, std::size_t{64} * 4);
-    LineByteMasks fast[4];
-    LineByteMasks plain[4];
-    classify_blocks(bytes.data(), 4, fast);
-    classify_blocks_portable(bytes.data(), 4, plain);
-    for (int i = 0; i < 4; ++i) {
-      ASSERT_EQ(fast[i].carriage_returns, plain[i].carriage_returns);
-      ASSERT_EQ(fast[i].line_feeds, plain[i].line_feeds);
-      ASSERT_EQ(fast[i].ctrl_zs, plain[i].ctrl_zs);
+  testkit::on_every_scan_path([&] {
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+      const std::vector<std::uint8_t> bytes = random_bytes(random, std::size_t{64} * 4);
+      LineByteMasks fast[4];
+      LineByteMasks plain[4];
+      classify_blocks(bytes.data(), 4, fast);
+      classify_blocks_portable(bytes.data(), 4, plain);
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(fast[i].carriage_returns, plain[i].carriage_returns);
+        ASSERT_EQ(fast[i].line_feeds, plain[i].line_feeds);
+        ASSERT_EQ(fast[i].ctrl_zs, plain[i].ctrl_zs);
+      }
+      // Summaries agree, over runs of every length, with and without a byte
+      // in front.
+      const std::size_t count = 1 + random() % 3;
+      const bool has_before = random() % 2 == 0;
+      const std::uint8_t* start = bytes.data() + (has_before ? 1 : 0);
+      const BlockSummary a = summarize_blocks(start, count, has_before);
+      const BlockSummary b = summarize_blocks_portable(start, count, has_before);
+      ASSERT_EQ(a.line_ends, b.line_ends);
+      ASSERT_EQ(a.regular, b.regular);
+      const std::uint8_t* stop = start + 64 * count;
+      const std::uint8_t* last = nullptr;
+      for (const std::uint8_t* at = start; at != stop; ++at) {
+        last = *at == '\r' ? at : last;
+      }
+      ASSERT_EQ(find_last_carriage_return(start, stop), last);
+      const std::size_t begin = random() % 64;
+      const std::size_t end = begin + random() % (bytes.size() - begin);
+      EXPECT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end),
+                find_line_byte_portable(bytes.data() + begin, bytes.data() + end));
     }
-    // Summaries agree, over runs of every length, with and without a byte
-    // in front.
-    const std::size_t count = 1 + random() % 3;
-    const bool has_before = random() % 2 == 0;
-    const std::uint8_t* start = bytes.data() + (has_before ? 1 : 0);
-    const BlockSummary a = summarize_blocks(start, count, has_before);
-    const BlockSummary b = summarize_blocks_portable(start, count, has_before);
-    ASSERT_EQ(a.line_ends, b.line_ends);
-    ASSERT_EQ(a.regular, b.regular);
-    const std::uint8_t* stop = start + 64 * count;
-    const std::uint8_t* last = nullptr;
-    for (const std::uint8_t* at = start; at != stop; ++at) {
-      last = *at == '\r' ? at : last;
-    }
-    ASSERT_EQ(find_last_carriage_return(start, stop), last);
-    const std::size_t begin = random() % 64;
-    const std::size_t end = begin + random() % (bytes.size() - begin);
-    EXPECT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end),
-              find_line_byte_portable(bytes.data() + begin, bytes.data() + end));
-  }
+  });
 }
 
 // Text as a check meets it: letters and blanks mostly, now and then a byte
 // that is special to it or lies next to one that is.
 TEST(ByteScan, TextIsClassifiedAndUpperCasedAsByteByByte) {
-  constexpr std::uint8_t kAlphabet[] = {'a',  'z',  'A',  'Z',  '`', '{', '@', ' ', '\t',
-                                        0x1F, 0x7F, 0x80, 0xFF, 0,   'q', 'q', ' '};
-  std::mt19937 random(11);
-  std::vector<std::uint8_t> fast(200 + kTextSlack);
-  std::vector<std::uint8_t> plain(200);
-  for (int round = 0; round < 20000; ++round) {
-    const std::size_t size = random() % 200;
-    std::vector<std::uint8_t> text(size);
-    const bool rare = random() % 2 == 0;  // Most texts have no special byte.
-    for (std::uint8_t& byte : text) {
-      byte = rare && random() % 40 != 0 ? static_cast<std::uint8_t>('a' + random() % 26)
-                                        : kAlphabet[random() % std::size(kAlphabet)];
+  testkit::on_every_scan_path([&] {
+    constexpr std::uint8_t kAlphabet[] = {'a',  'z',  'A',  'Z',  '`', '{', '@', ' ', '\t',
+                                          0x1F, 0x7F, 0x80, 0xFF, 0,   'q', 'q', ' '};
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> fast(200 + kTextSlack);
+    std::vector<std::uint8_t> plain(200);
+    for (int round = 0; round < 20000; ++round) {
+      const std::size_t size = random() % 200;
+      std::vector<std::uint8_t> text(size);
+      const bool rare = random() % 2 == 0;  // Most texts have no special byte.
+      for (std::uint8_t& byte : text) {
+        byte = rare && random() % 40 != 0 ? static_cast<std::uint8_t>('a' + random() % 26)
+                                          : kAlphabet[random() % std::size(kAlphabet)];
+      }
+      const TextBytes expected = classify_text_portable(text.data(), size, plain.data());
+      ASSERT_EQ(classify_text(text.data(), size, fast.data()), expected) << round;
+      ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size),
+                             fast.begin()))
+          << round;
+      // Finding line bytes over long runs without one.
+      const std::size_t end = std::min<std::size_t>(size, random() % 200);
+      ASSERT_EQ(find_line_byte(text.data(), text.data() + end),
+                find_line_byte_portable(text.data(), text.data() + end));
     }
-    const TextBytes expected = classify_text_portable(text.data(), size, plain.data());
-    ASSERT_EQ(classify_text(text.data(), size, fast.data()), expected) << round;
-    ASSERT_TRUE(
-        std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size), fast.begin()))
-        << round;
-    // Finding line bytes over long runs without one.
-    const std::size_t end = std::min<std::size_t>(size, random() % 200);
-    ASSERT_EQ(find_line_byte(text.data(), text.data() + end),
-              find_line_byte_portable(text.data(), text.data() + end));
-  }
-  EXPECT_EQ(classify_text_portable(reinterpret_cast<const std::uint8_t*>(" a  b"), 5, plain.data()),
-            (TextBytes{false, true, true}));
+    EXPECT_EQ(
+        classify_text_portable(reinterpret_cast<const std::uint8_t*>(" a  b"), 5, plain.data()),
+        (TextBytes{false, true, true}));
+  });
 }
 
 // Text that ends where its memory ends is read without a byte past it.
 TEST(ByteScan, TextEndingAtTheEndOfItsMemory) {
-  constexpr std::size_t kBytes = std::size_t{2} << 20;
-  const LargeMemory memory(kBytes);
-  auto* const end = static_cast<std::uint8_t*>(memory.data()) + kBytes;
-  std::vector<std::uint8_t> upper(64 + kTextSlack);
-  for (std::size_t size = 1; size <= 64; ++size) {
-    std::memset(end - size, 'a', size);
-    EXPECT_FALSE(classify_text(end - size, size, upper.data()).special);
-    EXPECT_EQ(upper[size - 1], 'A');
-    EXPECT_EQ(find_line_byte(end - size, end), end);
-  }
+  testkit::on_every_scan_path([&] {
+    constexpr std::size_t kBytes = std::size_t{2} << 20;
+    const LargeMemory memory(kBytes);
+    auto* const end = static_cast<std::uint8_t*>(memory.data()) + kBytes;
+    std::vector<std::uint8_t> upper(64 + kTextSlack);
+    for (std::size_t size = 1; size <= 64; ++size) {
+      std::memset(end - size, 'a', size);
+      EXPECT_FALSE(classify_text(end - size, size, upper.data()).special);
+      EXPECT_EQ(upper[size - 1], 'A');
+      EXPECT_EQ(find_line_byte(end - size, end), end);
+    }
+  });
 }
 
 TEST(ByteScan, MasksMarkEachByte) {
-  std::vector<std::uint8_t> block(64, 'x');
-  block[0] = '\r';
-  block[1] = '\n';
-  block[31] = 0;
-  block[32] = 0x1A;
-  block[63] = '\r';
-  LineByteMasks masks;
-  classify_blocks(block.data(), 1, &masks);
-  EXPECT_EQ(masks.carriage_returns, (std::uint64_t{1} << 63) | 1);
-  EXPECT_EQ(masks.line_feeds, 2U);
-  EXPECT_EQ(masks.ctrl_zs, std::uint64_t{1} << 32);  // NUL needs no mask.
+  testkit::on_every_scan_path([&] {
+    std::vector<std::uint8_t> block(64, 'x');
+    block[0] = '\r';
+    block[1] = '\n';
+    block[31] = 0;
+    block[32] = 0x1A;
+    block[63] = '\r';
+    LineByteMasks masks;
+    classify_blocks(block.data(), 1, &masks);
+    EXPECT_EQ(masks.carriage_returns, (std::uint64_t{1} << 63) | 1);
+    EXPECT_EQ(masks.line_feeds, 2U);
+    EXPECT_EQ(masks.ctrl_zs, std::uint64_t{1} << 32);  // NUL needs no mask.
+  });
 }
 
 TEST(ByteScan, SummaryTellsWhereEveryCrEndsALine) {
-  struct Case {
-    const char* name;
-    std::string bytes;  // A byte in front, then a block padded with 'x' to 64.
-    bool regular;
-    std::uint64_t line_ends;
-  };
-  const Case cases[] = {
-      {"CR LF lines", "xab\r\ncd\r\n", true, 2},
-      {"bare CRs and empty lines", "x\r\r\n\r\n", true, 3},
-      {"NUL and a bare LF", std::string("xa\0b\nc\r\n", 8), true, 1},
-      {"LF CR inside", "xa\n\rb\r\n", false, 2},
-      {"NUL between LF and CR", std::string("xa\n\0\rb", 6), true, 1},
-      {"data LF first, then a CR", "x\n\rab", false, 1},
-      {"LF first after a line end", "\r\n\rab", true, 1},
-      {"Ctrl-Z", "xab\x1A\r\n", false, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bytes = c.bytes;
-    bytes.resize(66, 'x');  // The byte in front, the block, the byte after.
-    const auto* block = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1;
-    for (const BlockSummary& summary :
-         {summarize_blocks(block, 1, true), summarize_blocks_portable(block, 1, true)}) {
-      EXPECT_EQ(summary.regular, c.regular);
-      EXPECT_EQ(summary.line_ends, c.line_ends);
+  testkit::on_every_scan_path([&] {
+    struct Case {
+      const char* name;
+      std::string bytes;  // A byte in front, then a block padded with 'x' to 64.
+      bool regular;
+      std::uint64_t line_ends;
+    };
+    const Case cases[] = {
+        {"CR LF lines", "xab\r\ncd\r\n", true, 2},
+        {"bare CRs and empty lines", "x\r\r\n\r\n", true, 3},
+        {"NUL and a bare LF", std::string("xa\0b\nc\r\n", 8), true, 1},
+        {"LF CR inside", "xa\n\rb\r\n", false, 2},
+        {"NUL between LF and CR", std::string("xa\n\0\rb", 6), true, 1},
+        {"data LF first, then a CR", "x\n\rab", false, 1},
+        {"LF first after a line end", "\r\n\rab", true, 1},
+        {"Ctrl-Z", "xab\x1A\r\n", false, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string bytes = c.bytes;
+      bytes.resize(66, 'x');  // The byte in front, the block, the byte after.
+      const auto* block = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1;
+      for (const BlockSummary& summary :
+           {summarize_blocks(block, 1, true), summarize_blocks_portable(block, 1, true)}) {
+        EXPECT_EQ(summary.regular, c.regular);
+        EXPECT_EQ(summary.line_ends, c.line_ends);
+      }
     }
-  }
-  // The byte after the block: a data LF last, a CR after it.
-  std::string edge(64, 'x');
-  edge[63] = '\n';
-  edge += '\r';
-  const auto* block = reinterpret_cast<const std::uint8_t*>(edge.data());
-  EXPECT_FALSE(summarize_blocks(block, 1, false).regular);
-  EXPECT_FALSE(summarize_blocks_portable(block, 1, false).regular);
+    // The byte after the block: a data LF last, a CR after it.
+    std::string edge(64, 'x');
+    edge[63] = '\n';
+    edge += '\r';
+    const auto* block = reinterpret_cast<const std::uint8_t*>(edge.data());
+    EXPECT_FALSE(summarize_blocks(block, 1, false).regular);
+    EXPECT_FALSE(summarize_blocks_portable(block, 1, false).regular);
+  });
 }
 
 TEST(ByteScan, FindsTheLastAndTheNthCarriageReturn) {
-  std::string bytes(200, 'x');
-  for (const std::size_t at : {0UL, 63UL, 64UL, 130UL, 199UL}) {
-    bytes[at] = '\r';
-  }
-  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto* end = begin + bytes.size();
-  EXPECT_EQ(find_last_carriage_return(begin, end), begin + 199);
-  EXPECT_EQ(find_last_carriage_return(begin, begin + 130), begin + 64);
-  EXPECT_EQ(find_last_carriage_return(begin + 1, begin + 63), nullptr);
-  const std::size_t nth[] = {0, 63, 64, 130, 199};
-  for (std::uint64_t n = 1; n <= 5; ++n) {
-    EXPECT_EQ(find_nth_carriage_return(begin, end, n), begin + nth[n - 1]) << n;
-  }
-  EXPECT_EQ(find_nth_carriage_return(begin, end, 6), nullptr);
+  testkit::on_every_scan_path([&] {
+    std::string bytes(200, 'x');
+    for (const std::size_t at : {0UL, 63UL, 64UL, 130UL, 199UL}) {
+      bytes[at] = '\r';
+    }
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* end = begin + bytes.size();
+    EXPECT_EQ(find_last_carriage_return(begin, end), begin + 199);
+    EXPECT_EQ(find_last_carriage_return(begin, begin + 130), begin + 64);
+    EXPECT_EQ(find_last_carriage_return(begin + 1, begin + 63), nullptr);
+    const std::size_t nth[] = {0, 63, 64, 130, 199};
+    for (std::uint64_t n = 1; n <= 5; ++n) {
+      EXPECT_EQ(find_nth_carriage_return(begin, end, n), begin + nth[n - 1]) << n;
+    }
+    EXPECT_EQ(find_nth_carriage_return(begin, end, 6), nullptr);
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "error/error.h"
 #include "memory_file_system.h"
 #include "reference_reader.h"
+#include "scan_paths.h"
 #include "textfile/channels.h"
 #include "textfile/line_reader.h"
 
@@ -150,123 +151,129 @@ Outcome visit_all(MemoryFileSystem& file_system, const std::string& path, std::u
 }
 
 TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
-  std::mt19937_64 random(20261222);
-  const std::size_t streams = stream_count();
-  for (std::size_t n = 0; n < streams; ++n) {
-    const std::string data = make_stream(random);
-    const testkit::ReferenceLines expected = testkit::reference_lines(data);
-    SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes");
-    MemoryFileSystem file_system;
-    const std::size_t sizes[] = {1, 63, 64, 65, 127, 4096, 1 << 20};
-    file_system.read_size = sizes[random() % 7];
-    if (data.size() > 5000) {
-      file_system.read_size = std::max<std::size_t>(file_system.read_size, 4096);
-    }
-    file_system.add_file("/work/f", data);
+  testkit::on_every_scan_path([&] {
+    std::mt19937_64 random(20261222);
+    const std::size_t streams = stream_count();
+    for (std::size_t n = 0; n < streams; ++n) {
+      const std::string data = make_stream(random);
+      const testkit::ReferenceLines expected = testkit::reference_lines(data);
+      SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes");
+      MemoryFileSystem file_system;
+      const std::size_t sizes[] = {1, 63, 64, 65, 127, 4096, 1 << 20};
+      file_system.read_size = sizes[random() % 7];
+      if (data.size() > 5000) {
+        file_system.read_size = std::max<std::size_t>(file_system.read_size, 4096);
+      }
+      file_system.add_file("/work/f", data);
 
-    // A buffer the size of the file (as for a small one), or the whole block.
-    const std::uint64_t size_hint = n % 2 == 0 ? data.size() : LineReader::kBlockSize;
-    const Outcome read = read_all(file_system, "/work/f", size_hint);
-    ASSERT_EQ(read.lines, expected.lines);
-    ASSERT_EQ(read.error, expected.error);
-    const Outcome visited = visit_all(file_system, "/work/f", size_hint);
-    ASSERT_EQ(visited.lines, expected.lines);
-    ASSERT_EQ(visited.error, expected.error);
+      // A buffer the size of the file (as for a small one), or the whole block.
+      const std::uint64_t size_hint = n % 2 == 0 ? data.size() : LineReader::kBlockSize;
+      const Outcome read = read_all(file_system, "/work/f", size_hint);
+      ASSERT_EQ(read.lines, expected.lines);
+      ASSERT_EQ(read.error, expected.error);
+      const Outcome visited = visit_all(file_system, "/work/f", size_hint);
+      ASSERT_EQ(visited.lines, expected.lines);
+      ASSERT_EQ(visited.error, expected.error);
 
-    LineIndex index;
-    LineReader counter(file_system, file_system.open_read("/work/f").handle, &index, size_hint);
-    try {
-      const std::uint64_t count = counter.count_lines();
-      ASSERT_EQ(expected.error, 0);
-      ASSERT_EQ(count, expected.lines.size());
-      ASSERT_TRUE(counter.end_of_file());
-    } catch (const error::RunError& failure) {
-      ASSERT_EQ(static_cast<int>(failure.number), expected.error);
-      continue;
+      LineIndex index;
+      LineReader counter(file_system, file_system.open_read("/work/f").handle, &index, size_hint);
+      try {
+        const std::uint64_t count = counter.count_lines();
+        ASSERT_EQ(expected.error, 0);
+        ASSERT_EQ(count, expected.lines.size());
+        ASSERT_TRUE(counter.end_of_file());
+      } catch (const error::RunError& failure) {
+        ASSERT_EQ(static_cast<int>(failure.number), expected.error);
+        continue;
+      }
+      if (expected.lines.empty()) {
+        continue;
+      }
+      // The second pass over the unchanged file, through the index.
+      for (int probe = 0; probe < 3; ++probe) {
+        const std::size_t line = random() % expected.lines.size();
+        LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+        second.skip_lines(line);
+        std::string got;
+        second.read_line(got);
+        ASSERT_EQ(got, expected.lines[line]) << "line " << line;
+      }
     }
-    if (expected.lines.empty()) {
-      continue;
-    }
-    // The second pass over the unchanged file, through the index.
-    for (int probe = 0; probe < 3; ++probe) {
-      const std::size_t line = random() % expected.lines.size();
-      LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
-      second.skip_lines(line);
-      std::string got;
-      second.read_line(got);
-      ASSERT_EQ(got, expected.lines[line]) << "line " << line;
-    }
-  }
+  });
 }
 
 // A file cut into stretches, read stretch after stretch, gives the lines
 // of the whole, up to the stretch where a Ctrl-Z or a refused line ends it.
 TEST(LineReaderDifferential, StretchesReadInTurnReadTheWholeFile) {
-  std::mt19937_64 random(20261223);
-  const std::size_t streams = stream_count();
-  std::size_t cut = 0;
-  for (std::size_t n = 0; n < streams; ++n) {
-    const std::string data = make_stream(random);
-    const testkit::ReferenceLines expected = testkit::reference_lines(data);
-    const std::size_t count = 2 + random() % 5;
-    const std::uint64_t smallest = 1 + random() % 200;
-    SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes, "
-                                      << count << " stretches of " << smallest << " or more");
-    MemoryFileSystem file_system;
-    file_system.read_size = data.size() > 5000 ? 4096 : 1 + random() % 100;
-    file_system.add_file("/work/IN", data);
-    Channels files(file_system);
-    files.open_for_reading("IN", 1);
-    const std::size_t stretches = files.cut_into_stretches(1, count, smallest);
-    ASSERT_LE(stretches, count);
-    cut += stretches > 1 ? 1 : 0;
-    struct Keep final : LineReader::LineVisitor {
-      Outcome outcome;
-      void visit(const LineReader::LineView& line) override {
-        outcome.lines.emplace_back(line.text);
+  testkit::on_every_scan_path([&] {
+    std::mt19937_64 random(20261223);
+    const std::size_t streams = stream_count();
+    std::size_t cut = 0;
+    for (std::size_t n = 0; n < streams; ++n) {
+      const std::string data = make_stream(random);
+      const testkit::ReferenceLines expected = testkit::reference_lines(data);
+      const std::size_t count = 2 + random() % 5;
+      const std::uint64_t smallest = 1 + random() % 200;
+      SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes, "
+                                        << count << " stretches of " << smallest << " or more");
+      MemoryFileSystem file_system;
+      file_system.read_size = data.size() > 5000 ? 4096 : 1 + random() % 100;
+      file_system.add_file("/work/IN", data);
+      Channels files(file_system);
+      files.open_for_reading("IN", 1);
+      const std::size_t stretches = files.cut_into_stretches(1, count, smallest);
+      ASSERT_LE(stretches, count);
+      cut += stretches > 1 ? 1 : 0;
+      struct Keep final : LineReader::LineVisitor {
+        Outcome outcome;
+        void visit(const LineReader::LineView& line) override {
+          outcome.lines.emplace_back(line.text);
+        }
+      } keep;
+      for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
+        try {
+          files.visit_stretch(1, stretch, keep);
+        } catch (const error::RunError& failure) {
+          keep.outcome.error = static_cast<int>(failure.number);
+          break;
+        }
+        if (files.stretch_ended_by_ctrl_z(1, stretch)) {
+          break;
+        }
       }
-    } keep;
-    for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
-      try {
-        files.visit_stretch(1, stretch, keep);
-      } catch (const error::RunError& failure) {
-        keep.outcome.error = static_cast<int>(failure.number);
-        break;
-      }
-      if (files.stretch_ended_by_ctrl_z(1, stretch)) {
-        break;
-      }
+      ASSERT_EQ(keep.outcome.lines, expected.lines);
+      ASSERT_EQ(keep.outcome.error, expected.error);
+      files.close_all();
+      EXPECT_EQ(file_system.open_handles(), 0);
     }
-    ASSERT_EQ(keep.outcome.lines, expected.lines);
-    ASSERT_EQ(keep.outcome.error, expected.error);
-    files.close_all();
-    EXPECT_EQ(file_system.open_handles(), 0);
-  }
-  // Most streams are long enough to be cut.
-  EXPECT_GT(cut, streams / 2);
+    // Most streams are long enough to be cut.
+    EXPECT_GT(cut, streams / 2);
+  });
 }
 
 TEST(LineReaderDifferential, ManyShortLinesCrossCheckpoints) {
-  // Enough lines for the index to thin out several times.
-  std::string data;
-  for (int i = 0; i < 300000; ++i) {
-    data += std::to_string(i);
-    data += i % 97 == 0 ? "\r" : "\r\n";
-  }
-  const testkit::ReferenceLines expected = testkit::reference_lines(data);
-  MemoryFileSystem file_system;
-  file_system.read_size = 100000;
-  file_system.add_file("/work/f", data);
-  LineIndex index;
-  LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
-  ASSERT_EQ(counter.count_lines(), expected.lines.size());
-  for (const std::size_t line : {0UL, 1023UL, 1024UL, 1025UL, 150000UL, 299999UL}) {
-    LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
-    second.skip_lines(line);
-    std::string got;
-    second.read_line(got);
-    EXPECT_EQ(got, expected.lines[line]) << line;
-  }
+  testkit::on_every_scan_path([&] {
+    // Enough lines for the index to thin out several times.
+    std::string data;
+    for (int i = 0; i < 300000; ++i) {
+      data += std::to_string(i);
+      data += i % 97 == 0 ? "\r" : "\r\n";
+    }
+    const testkit::ReferenceLines expected = testkit::reference_lines(data);
+    MemoryFileSystem file_system;
+    file_system.read_size = 100000;
+    file_system.add_file("/work/f", data);
+    LineIndex index;
+    LineReader counter(file_system, file_system.open_read("/work/f").handle, &index);
+    ASSERT_EQ(counter.count_lines(), expected.lines.size());
+    for (const std::size_t line : {0UL, 1023UL, 1024UL, 1025UL, 150000UL, 299999UL}) {
+      LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+      second.skip_lines(line);
+      std::string got;
+      second.read_line(got);
+      EXPECT_EQ(got, expected.lines[line]) << line;
+    }
+  });
 }
 
 TEST(LineReaderDifferential, SameSizeRewriteIsNotServedFromTheOldIndex) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_scan.h"
+
+namespace adagious::testkit {
+
+// Runs `body` once on each scan path this processor has (AVX2, SSE2, the
+// portable code), the path named in any failure, and puts the path in use
+// before back afterwards.
+template <typename Body>
+void on_every_scan_path(Body body) {
+  using platform::ScanPath;
+  const ScanPath before = platform::scan_path();
+  constexpr struct {
+    ScanPath path;
+    const char* name;
+  } kPaths[] = {
+      {ScanPath::kAvx2, "AVX2"}, {ScanPath::kSse2, "SSE2"}, {ScanPath::kPortable, "portable"}};
+  for (const auto& [path, name] : kPaths) {
+    if (platform::use_scan_path(path) != path) {
+      continue;  // Not on this processor.
+    }
+    SCOPED_TRACE(name);
+    body();
+    if (::testing::Test::HasFatalFailure()) {
+      break;
+    }
+  }
+  platform::use_scan_path(before);
+}
+
+}  // namespace adagious::testkit
