@@ -53,47 +53,81 @@ TEST(Check, CleanFilesGiveOnlyTheSummary) {
 
 TEST(Check, EachProblemWithItsLineNumbers) {
   const std::string wide(78, 'w');  // 78 + 3 framing columns: wraps.
+  const std::string lf_inside = "warning: holds an LF inside the line (a line end saved as LF?)\n";
+  const std::string too_wide =
+      "warning: is wider than 80 columns once the codes are left out: a caller's screen wraps "
+      "it\n";
+  const std::string controls =
+      "warning: holds ESC, BEL or backspace bytes, which a caller's terminal acts on\n";
   struct Case {
     const char* name;
     std::string quotes;
-    std::string expected;  // A line of the report.
+    std::string report;  // The whole report.
   };
   const Case cases[] = {
-      {"LF inside", "a\r\nb\nc\r\n", "ADAGIOUS.DAT: line 2: warning: holds an LF inside the line"},
+      {"LF inside", "a\r\nb\nc\r\n",
+       "ADAGIOUS.DAT: line 2: " + lf_inside + "2 quotes; 0 errors, 1 warning\n"},
       {"LF CR inside", "a\r\nb\n\rc\r\n",
-       "ADAGIOUS.DAT: line 2: warning: holds LF CR inside the line"},
-      {"NUL", std::string("a\r\nb\0c\r\n", 8), "ADAGIOUS.DAT: line 2: warning: holds NUL bytes"},
+       "ADAGIOUS.DAT: line 2: warning: holds LF CR inside the line\n"
+       "2 quotes; 0 errors, 1 warning\n"},
+      {"NUL", std::string("a\r\nb\0c\r\n", 8),
+       "ADAGIOUS.DAT: line 2: warning: holds NUL bytes, which the run leaves out\n"
+       "2 quotes; 0 errors, 1 warning\n"},
       {"Ctrl-Z before the end",
        "a\r\nb\r\n\x1A"
        "c\r\n",
-       "ADAGIOUS.DAT: line 3: warning: a Ctrl-Z ends the file here"},
+       "ADAGIOUS.DAT: line 3: warning: a Ctrl-Z ends the file here: nothing after it is ever "
+       "read\n2 quotes; 0 errors, 1 warning\n"},
       {"too wide", "a\r\n" + wide + "\r\n",
-       "ADAGIOUS.DAT: line 2: warning: is wider than 80 columns"},
-      {"codes are not columns", "a\r\n@X0F@X0B" + std::string(77, 'w') + "\r\n@X1Fx\r\n", ""},
-      {"empty quote", "a\r\n\r\nb\r\n", "ADAGIOUS.DAT: line 2: warning: is empty"},
+       "ADAGIOUS.DAT: line 2: " + too_wide + "2 quotes; 0 errors, 1 warning\n"},
+      {"80 columns framed", "a\r\n" + std::string(77, 'w') + "\r\n", "2 quotes; nothing found\n"},
+      {"codes are not columns", "a\r\n@X0F@X0B" + std::string(77, 'w') + "\r\n@X1Fx\r\n",
+       "3 quotes; nothing found\n"},
+      {"empty quote", "a\r\n\r\nb\r\n",
+       "ADAGIOUS.DAT: line 2: warning: is empty: an empty quote can be picked\n"
+       "3 quotes; 0 errors, 1 warning\n"},
+      {"more lines than are shown", "\r\n\r\n\r\n\r\n\r\n\r\n\r\nx\r\n",
+       "ADAGIOUS.DAT: lines 1, 2, 3, 4, 5 and 2 more: warning: is empty: an empty quote can be "
+       "picked\n"
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 1 more: warning: repeats an earlier quote\n"
+       "8 quotes; 0 errors, 13 warnings\n"},
       {"exact repeats", "a\r\nb\r\na\r\nc\r\na\r\n",
-       "ADAGIOUS.DAT: lines 3, 5: warning: repeats an earlier quote\n"},
+       "ADAGIOUS.DAT: lines 3, 5: warning: repeats an earlier quote\n"
+       "5 quotes; 0 errors, 2 warnings\n"},
       {"loose repeats", "Hello  World\r\nx\r\n hello world\r\n",
-       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote but for case and blanks"},
+       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote but for case and blanks\n"
+       "3 quotes; 0 errors, 1 warning\n"},
+      // The third repeats the second as it stands, the second the first but
+      // for case.
+      {"a loose repeat repeated exactly", "Hello\r\nhello\r\nhello\r\n",
+       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote\n"
+       "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
+       "3 quotes; 0 errors, 2 warnings\n"},
       {"at the limit", std::string(32766, 'q') + "\r\n",
-       "line 1: warning: is at the 32,766-byte limit"},
-      {"malformed @X", "a@XG1\r\n", "ADAGIOUS.DAT: line 1: warning: holds a malformed @X code"},
+       "ADAGIOUS.DAT: line 1: warning: is at the 32,766-byte limit\n"
+       "ADAGIOUS.DAT: line 1: " +
+           too_wide + "1 quote; 0 errors, 2 warnings\n"},
+      {"malformed @X", "a@XG1\r\n",
+       "ADAGIOUS.DAT: line 1: warning: holds a malformed @X code, which a caller sees as text\n"
+       "1 quote; 0 errors, 1 warning\n"},
       {"unknown code", "hi @USER@\r\nmail@bbs.org\r\n",
-       "ADAGIOUS.DAT: line 1: warning: holds an @...@ code the bulletin does not use"},
-      {"UTF-8", "caf\xC3\xA9\r\n", "ADAGIOUS.DAT: line 1: warning: looks like UTF-8"},
-      {"control bytes", "a\x1B[2Jb\r\nc\x07\r\n",
-       "ADAGIOUS.DAT: lines 1, 2: warning: holds ESC, BEL or backspace bytes"},
-      {"LF-only file", "a\nb\nc\n", "ADAGIOUS.DAT: warning: looks saved with LF line ends"},
+       "ADAGIOUS.DAT: line 1: warning: holds an @...@ code the bulletin does not use: a caller "
+       "may see it as text\n2 quotes; 0 errors, 1 warning\n"},
+      {"UTF-8", "caf\xC3\xA9\r\n",
+       "ADAGIOUS.DAT: line 1: warning: looks like UTF-8: a code page 437 screen shows other "
+       "characters\n1 quote; 0 errors, 1 warning\n"},
+      {"control bytes", "a\x1B[2Jb\r\nc\x07\r\nd\be\r\n",
+       "ADAGIOUS.DAT: lines 1, 2, 3: " + controls + "3 quotes; 0 errors, 3 warnings\n"},
+      {"LF-only file", "a\nb\nc\n",
+       "ADAGIOUS.DAT: line 1: " + lf_inside +
+           "ADAGIOUS.DAT: warning: looks saved with LF line ends: convert it with unix2dos\n"
+           "1 quote; 0 errors, 2 warnings\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Checked checked = check_quote_file(c.quotes);
-    if (c.expected.empty()) {
-      EXPECT_EQ(checked.status, 0) << checked.report;
-    } else {
-      EXPECT_EQ(checked.status, 1);
-      EXPECT_NE(checked.report.find(c.expected), std::string::npos) << checked.report;
-    }
+    EXPECT_EQ(checked.report, c.report);
+    EXPECT_EQ(checked.status, c.report.ends_with("nothing found\n") ? 0 : 1);
   }
 }
 
@@ -205,14 +239,23 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
   };
   const Case cases[] = {
       {"wide header", std::string(81, 'h') + "\r\n\r\n\r\n", "DAILY.BBS", 1,
-       "ADAGIOUS.CFG: line 1: warning: is wider than 80 columns"},
+       "ADAGIOUS.CFG: line 1: warning: is wider than 80 columns once the codes are left out: a "
+       "caller's screen wraps it\n1 quote; 0 errors, 1 warning\n"},
       {"bad name", "\r\n\r\n\r\n", "quoteoftheday.bbs", 64,
-       "bulletin path quoteoftheday.bbs: error: a run fails with error 64 (Bad file name)"},
+       "bulletin path quoteoftheday.bbs: error: a run fails with error 64 (Bad file name)\n"
+       "1 quote; 1 error, 0 warnings\n"},
       {"shortened name", "\r\n\r\n\r\n", "q.html", 1,
-       "bulletin path q.html: warning: q.html is written as q.htm"},
+       "bulletin path q.html: warning: q.html is written as q.htm\n"
+       "1 quote; 0 errors, 1 warning\n"},
       {"missing directory", "\r\n\r\n\r\n", "NOWHERE\\DAILY.BBS", 76,
-       "error: a run fails with error 76 (Path not found)"},
-      {"the quote file", "\r\n\r\n\r\n", "adagious.dat", 75, "error: names ADAGIOUS.DAT"},
+       "bulletin path NOWHERE\\DAILY.BBS: error: a run fails with error 76 (Path not found)\n"
+       "1 quote; 1 error, 0 warnings\n"},
+      {"the quote file", "\r\n\r\n\r\n", "adagious.dat", 75,
+       "bulletin path adagious.dat: error: names ADAGIOUS.DAT: a run fails with error 75\n"
+       "1 quote; 1 error, 0 warnings\n"},
+      {"the configuration", "\r\n\r\n\r\n", "ADAGIOUS.CFG", 75,
+       "bulletin path ADAGIOUS.CFG: error: names ADAGIOUS.CFG: a run fails with error 75\n"
+       "1 quote; 1 error, 0 warnings\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +264,7 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
     fake.file_system.add_file("/work/ADAGIOUS.DAT", "one\r\n");
     const Checked checked = check(fake);
     EXPECT_EQ(checked.status, c.status);
-    EXPECT_NE(checked.report.find(c.expected), std::string::npos) << checked.report;
+    EXPECT_EQ(checked.report, c.expected);
   }
 }
 

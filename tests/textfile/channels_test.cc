@@ -165,12 +165,14 @@ TEST(Channels, StretchesThatCannotBeHadLeaveFewer) {
   struct Case {
     const char* name;
     Call call;
+    bool replaced;  // Another file under the name since the open.
     std::size_t stretches;
   };
   const Case cases[] = {
-      {"no second open", Call::kOpenRead, 1},
-      {"no look into it", Call::kSeek, 1},
-      {"no read of it", Call::kRead, 1},
+      {"no second open", Call::kOpenRead, false, 1},
+      {"no look into it", Call::kSeek, false, 1},
+      {"no read of it", Call::kRead, false, 1},
+      {"another file since the open", Call::kRemove, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +180,10 @@ TEST(Channels, StretchesThatCannotBeHadLeaveFewer) {
     file_system.add_file("/work/IN", data);
     Channels files(file_system);
     files.open_for_reading("IN", 1);
+    if (c.replaced) {
+      file_system.remove("/work/IN");
+      file_system.add_file("/work/IN", data + data);
+    }
     file_system.fail = [&](Call call) { return call == c.call ? Fault::kIoError : Fault::kNone; };
     EXPECT_EQ(files.cut_into_stretches(1, 4, 1), c.stretches);
     file_system.fail = [](Call) { return Fault::kNone; };
