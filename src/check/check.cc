@@ -16,9 +16,9 @@
 #include "config/configuration.h"
 #include "console/printable.h"
 #include "error/error.h"
-#include "platform/byte_scan.h"
 #include "platform/resources.h"
 #include "quote/quote_pick.h"
+#include "scan/byte_scan.h"
 #include "textfile/ascii.h"
 #include "textfile/file_name.h"
 
@@ -173,9 +173,9 @@ struct Digest {
 // less a blank at the end, so the classifying pass has made it already.
 Digest digest_line(std::string_view text, std::string& upper, std::string& loosened) {
   const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  upper.resize(text.size() + platform::kTextSlack);
-  const platform::TextBytes classes =
-      platform::classify_text(bytes, text.size(), reinterpret_cast<std::uint8_t*>(upper.data()));
+  upper.resize(text.size() + scan::kTextSlack);
+  const scan::TextBytes classes =
+      scan::classify_text(bytes, text.size(), reinterpret_cast<std::uint8_t*>(upper.data()));
   Digest digest;
   digest.plain = !classes.special;
   if (digest.plain && !classes.leading_blank && !classes.doubled_blank) {

@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "error/error.h"
-#include "platform/byte_scan.h"
+#include "scan/byte_scan.h"
 #include "textfile/fault_table.h"
 
 namespace adagious::textfile {
@@ -113,7 +113,7 @@ void LineReader::scan_line(Sink& sink) {
   while (!at_end()) {
     const std::uint8_t* begin = buffer_.get() + position_;
     const std::uint8_t* end = buffer_.get() + length_;
-    const std::uint8_t* found = platform::find_line_byte(begin, end);
+    const std::uint8_t* found = scan::find_line_byte(begin, end);
     if (found != begin) {
       const auto count = static_cast<std::size_t>(found - begin);
       store(begin, count);
@@ -185,7 +185,7 @@ void LineReader::visit_lines(LineVisitor& visitor) {
   while (!at_end()) {
     const std::uint8_t* const begin = buffer_.get() + position_;
     const std::uint8_t* const end = buffer_.get() + length_;
-    const std::uint8_t* const found = platform::find_line_byte(begin, end);
+    const std::uint8_t* const found = scan::find_line_byte(begin, end);
     const auto count = static_cast<std::size_t>(found - begin);
     // The byte after the CR must be in the buffer too, to tell whether an
     // LF there belongs to this line end.
@@ -245,7 +245,7 @@ std::uint64_t LineReader::count_whole_lines() {
     // A summary takes the byte in front of `at` for no data CR or LF; only
     // an exactly walked batch can leave one there.
     if (!walk.carry.after_data_line_feed && !walk.carry.after_data_carriage_return) {
-      const platform::BlockSummary batch = platform::summarize_blocks(data, blocks, at != 0);
+      const scan::BlockSummary batch = scan::summarize_blocks(data, blocks, at != 0);
       if (batch.regular && lines_read_ + batch.line_ends >= walk.stop_before &&
           batch_end - walk.line_start < kLineLimit - 1) {
         // The line the index wants starts in here: count up to it and stop.
@@ -253,7 +253,7 @@ std::uint64_t LineReader::count_whole_lines() {
         if (before_it != 0) {
           lines_read_ += before_it;
           walk.line_start = static_cast<std::size_t>(
-              platform::find_nth_carriage_return(data, buffer_.get() + batch_end, before_it) -
+              scan::find_nth_carriage_return(data, buffer_.get() + batch_end, before_it) -
               buffer_.get() + 1);
           walk.line_feed_pending = true;
         }
@@ -273,8 +273,7 @@ std::uint64_t LineReader::count_whole_lines() {
         if (taken && batch.line_ends != 0) {
           lines_read_ += batch.line_ends;
           walk.line_start = static_cast<std::size_t>(
-              platform::find_last_carriage_return(data, buffer_.get() + batch_end) - buffer_.get() +
-              1);
+              scan::find_last_carriage_return(data, buffer_.get() + batch_end) - buffer_.get() + 1);
           walk.line_feed_pending = true;
         }
       }
@@ -306,9 +305,9 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
           : kNone;
   std::size_t after_data_line_feed = walk.carry.after_data_line_feed ? at : kNone;
   std::size_t after_data_carriage_return = kNone;
-  platform::classify_blocks(buffer_.get() + at, (end - at) / kBlock, batch_masks_.data());
+  scan::classify_blocks(buffer_.get() + at, (end - at) / kBlock, batch_masks_.data());
   for (std::size_t block = at; block < end; block += kBlock) {
-    const platform::LineByteMasks& masks = batch_masks_[(block - at) / kBlock];
+    const scan::LineByteMasks& masks = batch_masks_[(block - at) / kBlock];
     // Line bytes in front of a Ctrl-Z only: the file ends there.
     const std::uint64_t before_ctrl_z =
         masks.ctrl_zs == 0 ? ~std::uint64_t{0} : (masks.ctrl_zs & -masks.ctrl_zs) - 1;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_scan.h"
 #include "platform/file_system.h"
+#include "scan/byte_scan.h"
 #include "textfile/line_index.h"
 
 namespace adagious::textfile {
@@ -120,7 +120,7 @@ class LineReader {
   };
   const std::size_t buffer_size_;
   // Kept from batch to batch, so that no walk zeroes it.
-  std::array<platform::LineByteMasks, kBatchBlocks> batch_masks_;
+  std::array<scan::LineByteMasks, kBatchBlocks> batch_masks_;
   std::unique_ptr<std::uint8_t[], FreeBuffer> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;

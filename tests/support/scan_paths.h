@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/byte_scan.h"
+#include "scan/byte_scan.h"
 
 namespace adagious::testkit {
 
@@ -11,15 +11,15 @@ namespace adagious::testkit {
 // before back afterwards.
 template <typename Body>
 void on_every_scan_path(Body body) {
-  using platform::ScanPath;
-  const ScanPath before = platform::scan_path();
+  using scan::ScanPath;
+  const ScanPath before = scan::scan_path();
   constexpr struct {
     ScanPath path;
     const char* name;
   } kPaths[] = {
       {ScanPath::kAvx2, "AVX2"}, {ScanPath::kSse2, "SSE2"}, {ScanPath::kPortable, "portable"}};
   for (const auto& [path, name] : kPaths) {
-    if (platform::use_scan_path(path) != path) {
+    if (scan::use_scan_path(path) != path) {
       continue;  // Not on this processor.
     }
     SCOPED_TRACE(name);
@@ -28,7 +28,7 @@ void on_every_scan_path(Body body) {
       break;
     }
   }
-  platform::use_scan_path(before);
+  scan::use_scan_path(before);
 }
 
 }  // namespace adagious::testkit

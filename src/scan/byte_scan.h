@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace adagious::platform {
+namespace adagious::scan {
 
 // The ways the scans below can work, fastest first: 32 bytes at a time
 // (AVX2), 16 (SSE2), or the portable code. The fastest the processor has is
@@ -77,4 +77,4 @@ TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std
 // The same, one byte at a time: what processors without SSE2 run.
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end);
 
-}  // namespace adagious::platform
+}  // namespace adagious::scan

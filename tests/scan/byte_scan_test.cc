@@ -1,4 +1,4 @@
-#include "platform/byte_scan.h"
+#include "scan/byte_scan.h"
 
 #include <cstring>
 #include <random>
@@ -10,7 +10,7 @@
 #include "platform/resources.h"
 #include "scan_paths.h"
 
-namespace adagious::platform {
+namespace adagious::scan {
 namespace {
 
 // Random blocks rich in the four line bytes and their neighbours.
@@ -99,7 +99,7 @@ TEST(ByteScan, TextIsClassifiedAndUpperCasedAsByteByByte) {
 TEST(ByteScan, TextEndingAtTheEndOfItsMemory) {
   testkit::on_every_scan_path([&] {
     constexpr std::size_t kBytes = std::size_t{2} << 20;
-    const LargeMemory memory(kBytes);
+    const platform::LargeMemory memory(kBytes);
     auto* const end = static_cast<std::uint8_t*>(memory.data()) + kBytes;
     std::vector<std::uint8_t> upper(64 + kTextSlack);
     for (std::size_t size = 1; size <= 64; ++size) {
@@ -186,4 +186,4 @@ TEST(ByteScan, FindsTheLastAndTheNthCarriageReturn) {
 }
 
 }  // namespace
-}  // namespace adagious::platform
+}  // namespace adagious::scan

@@ -1,8 +1,8 @@
-#include "platform/byte_scan.h"
+#include "scan/byte_scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace adagious::platform {
+namespace adagious::scan {
 
 namespace {
 
@@ -504,4 +504,4 @@ ScanPath use_scan_path(ScanPath path) {
   return taken;
 }
 
-}  // namespace adagious::platform
+}  // namespace adagious::scan
