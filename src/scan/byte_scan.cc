@@ -60,10 +60,53 @@ constexpr bool is_line_byte(std::uint8_t byte) {
   return byte == '\r' || byte == '\n' || byte == 0 || byte == 0x1A;
 }
 
+// The portable code works a machine word at a time (SWAR): eight bytes are
+// compared with a byte value at once, each lane that holds it getting its
+// high bit. The lanes are counted, or their bits gathered into a mask of
+// eight, without a loop over the bytes.
+constexpr std::uint64_t kLanes = 0x0101010101010101U;
+constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FU;
+
+// Eight bytes from memory as one word, the first byte lowest.
+std::uint64_t load_word(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// The high bit of each lane of `word` that holds `value`, and no other.
+constexpr std::uint64_t lanes_equal(std::uint64_t word, std::uint8_t value) {
+  const std::uint64_t x = word ^ (kLanes * value);
+  return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
+}
+
+// The high bits of lanes_equal() as bits 0-7, bit i for byte i.
+constexpr std::uint64_t gathered(std::uint64_t high_bits) {
+  return ((high_bits >> 7) * 0x0102040810204080U) >> 56;
+}
+
+std::uint64_t line_byte_lanes(std::uint64_t word) {
+  return lanes_equal(word, '\r') | lanes_equal(word, '\n') | lanes_equal(word, 0) |
+         lanes_equal(word, 0x1A);
+}
+
 const std::uint8_t* find_portable(const std::uint8_t* begin, const std::uint8_t* end) {
-  // Every line byte is at most 0x1A, so most bytes are passed with one compare.
+  for (; end - begin >= 8; begin += 8) {
+    const std::uint64_t word = load_word(begin);
+    if (((word - kLanes * 0x20) & ~word & kHighBits) == 0) {
+      continue;  // No byte under 0x20, so no line byte.
+    }
+    const std::uint64_t hits = line_byte_lanes(word);
+    if (hits != 0) {
+      return begin + std::countr_zero(hits) / 8;
+    }
+  }
   for (; begin != end; ++begin) {
-    if (*begin <= 0x1A && is_line_byte(*begin)) {
+    if (is_line_byte(*begin)) {
       return begin;
     }
   }
@@ -76,21 +119,12 @@ namespace {
 
 LineByteMasks classify_one_portable(const std::uint8_t* block) {
   LineByteMasks masks;
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (block[i]) {
-      case '\r':
-        masks.carriage_returns |= bit;
-        break;
-      case '\n':
-        masks.line_feeds |= bit;
-        break;
-      case 0x1A:
-        masks.ctrl_zs |= bit;
-        break;
-      default:
-        break;
-    }
+  for (std::size_t word = 0; word < 8; ++word) {
+    const std::uint64_t bytes = load_word(block + 8 * word);
+    const std::size_t shift = 8 * word;
+    masks.carriage_returns |= gathered(lanes_equal(bytes, '\r')) << shift;
+    masks.line_feeds |= gathered(lanes_equal(bytes, '\n')) << shift;
+    masks.ctrl_zs |= gathered(lanes_equal(bytes, 0x1A)) << shift;
   }
   return masks;
 }
@@ -103,27 +137,74 @@ void classify_blocks_portable(const std::uint8_t* data, std::size_t count, LineB
   }
 }
 
+namespace {
+
+// Whether the blocks are regular, word by word: no Ctrl-Z, and no data LF
+// (one not after a CR) followed by a CR. Whether the byte after an LF, or
+// before it, is a CR is read off the CR lanes of the words around it.
+bool regular_portable(const std::uint8_t* data, std::size_t count, bool has_before) {
+  constexpr std::uint64_t kLastLane = std::uint64_t{0x80} << 56;
+  const std::size_t words = 8 * count;
+  std::uint64_t irregular = 0;
+  // The CR lanes of the word before the one looked at, and of that one.
+  std::uint64_t before = has_before && data[-1] == '\r' ? kLastLane : 0;
+  std::uint64_t carriage_returns = 0;
+  std::uint64_t line_feeds = 0;
+  for (std::size_t word = 0; word <= words; ++word) {
+    // One word past the last: only its first byte, the one after the blocks.
+    std::uint64_t next_carriage_returns = data[8 * words] == '\r' ? 0x80U : 0U;
+    std::uint64_t bytes = 0;
+    if (word < words) {
+      bytes = load_word(data + 8 * word);
+      next_carriage_returns = lanes_equal(bytes, '\r');
+    }
+    if (word != 0) {
+      const std::uint64_t cr_after = (carriage_returns >> 8) | (next_carriage_returns << 56);
+      const std::uint64_t cr_before = (carriage_returns << 8) | (before >> 56);
+      irregular |= line_feeds & cr_after & ~cr_before;
+      before = carriage_returns;
+    }
+    carriage_returns = next_carriage_returns;
+    line_feeds = lanes_equal(bytes, '\n');
+    irregular |= word < words ? lanes_equal(bytes, 0x1A) : 0;
+  }
+  return irregular == 0;
+}
+
+}  // namespace
+
 BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
                                        bool has_before) {
-  BlockSummary summary;
-  const std::size_t size = 64 * count;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t byte = data[i];
-    if (byte == '\r') {
-      ++summary.line_ends;
-    } else if (byte == 0x1A ||
-               (byte == '\n' && data[i + 1] == '\r' &&
-                !((i > 0 || has_before) && data[static_cast<std::ptrdiff_t>(i) - 1] == '\r'))) {
-      summary.regular = false;
+  // A word at a time. A word with no byte under 0x20 holds no CR, LF or
+  // Ctrl-Z and is passed over with one test, as most words of a text are.
+  // The CRs of the others are counted; a Ctrl-Z, or an LF followed by a CR,
+  // is a suspect, and only then are the blocks looked at again with the
+  // byte in front of each LF, as an empty line's CR LF is regular.
+  std::uint64_t line_ends = 0;
+  std::uint64_t suspects = 0;
+  for (std::size_t i = 0; i < 64 * count; i += 8) {
+    const std::uint64_t bytes = load_word(data + i);
+    if (((bytes - kLanes * 0x20) & ~bytes & kHighBits) == 0) {
+      continue;
     }
+    const std::uint64_t carriage_returns = lanes_equal(bytes, '\r');
+    line_ends += ((carriage_returns >> 7) * kLanes) >> 56;  // At most 8.
+    suspects |= lanes_equal(bytes, 0x1A) |
+                (lanes_equal(bytes, '\n') & lanes_equal(load_word(data + i + 1), '\r'));
   }
-  return summary;
+  return {line_ends, suspects == 0 || regular_portable(data, count, has_before)};
 }
 
 namespace {
 
 const std::uint8_t* find_last_carriage_return_portable(const std::uint8_t* begin,
                                                        const std::uint8_t* end) {
+  for (; end - begin >= 8; end -= 8) {
+    const std::uint64_t hits = lanes_equal(load_word(end - 8), '\r');
+    if (hits != 0) {
+      return end - 8 + (63 - std::countl_zero(hits)) / 8;
+    }
+  }
   while (end != begin) {
     --end;
     if (*end == '\r') {
