@@ -73,6 +73,10 @@ struct Drive {
 // The host's file system in host terms: paths are host paths, every failure is
 // a fault reason, nothing throws. One implementation a host; tests replace it
 // to make any call fail.
+//
+// Threads: read() and seek() may be made at once from several threads, each
+// on a handle of its own (the check reads stretches of a file so), while no
+// other call is made; every other call is made from one thread at a time.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
