@@ -395,16 +395,13 @@ __attribute__((target("avx2"))) const std::uint8_t* find_last_carriage_return_av
   return nullptr;
 }
 
-// 32 bytes from `at`, of which only those before `end` count. Where the 32
-// bytes lie in one page with the first they are loaded as they stand: a
-// load cannot fault inside a page the text is in, and the bytes past the
-// end are masked off. Otherwise the piece is copied into a zeroed block.
-// Address checking is off here for that reason alone.
-__attribute__((target("avx2"), no_sanitize("address"), always_inline)) inline __m256i load_piece(
-    const std::uint8_t* at, const std::uint8_t* end) {
-  constexpr std::uintptr_t kPage = 4096;
+// 32 bytes from `at`, of which only those before `end` count: the last
+// piece of a text is copied into a zeroed block, so no byte past the text
+// is read.
+__attribute__((target("avx2"), always_inline)) inline __m256i load_piece(const std::uint8_t* at,
+                                                                         const std::uint8_t* end) {
   __m256i bytes;
-  if (end - at >= 32 || reinterpret_cast<std::uintptr_t>(at) % kPage <= kPage - 32) {
+  if (end - at >= 32) {
     std::memcpy(&bytes, at, sizeof bytes);
   } else {
     std::uint8_t piece[32] = {};
@@ -415,8 +412,9 @@ __attribute__((target("avx2"), no_sanitize("address"), always_inline)) inline __
 }
 
 // `upper` has room for 32 bytes past the text: every piece is stored whole.
-__attribute__((target("avx2"), no_sanitize("address"))) TextBytes classify_text_avx2(
-    const std::uint8_t* text, std::size_t size, std::uint8_t* upper) {
+__attribute__((target("avx2"))) TextBytes classify_text_avx2(const std::uint8_t* text,
+                                                             std::size_t size,
+                                                             std::uint8_t* upper) {
   const __m256i blank = _mm256_set1_epi8(' ');
   const __m256i at_sign = _mm256_set1_epi8('@');
   const __m256i before_a = _mm256_set1_epi8('a' - 1);
