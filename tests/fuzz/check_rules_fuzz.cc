@@ -1,0 +1,54 @@
+// Random lines through the check's per-quote rules and the display-code
+// reader: the text classes agree on every scan path with the portable code,
+// the rules finish on any bytes, and every code read stays inside its text.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "codes/display_codes.h"
+#include "fuzz_check.h"
+#include "scan/byte_scan.h"
+
+using adagious::fuzzing::check;
+namespace scan = adagious::scan;
+namespace codes = adagious::codes;
+
+// The name and signature libFuzzer calls.
+// NOLINTNEXTLINE(readability-identifier-naming)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> plain(size + scan::kTextSlack);
+  const scan::TextBytes expected = scan::classify_text_portable(data, size, plain.data());
+  for (const scan::ScanPath path :
+       {scan::ScanPath::kAvx2, scan::ScanPath::kSse2, scan::ScanPath::kPortable}) {
+    scan::use_scan_path(path);
+    std::vector<std::uint8_t> upper(size + scan::kTextSlack);
+    check(scan::classify_text(data, size, upper.data()) == expected);
+    check(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size),
+                     upper.begin()));
+  }
+
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  adagious::check::Report report;
+  adagious::check::check_text(report, "ADAGIOUS.DAT", 1, text, 3);
+  check(!report.text(1).empty());
+
+  for (std::size_t at = 0; at < size; ++at) {
+    const std::string_view rest = text.substr(at);
+    const codes::Code code = codes::code_at(rest);
+    check((code.kind == codes::CodeKind::kNone) == (code.length == 0));
+    check(code.length <= rest.size());
+    if (code.kind != codes::CodeKind::kNone) {
+      check(rest[0] == '@');
+    }
+    if (code.kind == codes::CodeKind::kColour) {
+      check(code.length == 4 && code.background >= 0 && code.background <= 15 &&
+            code.foreground >= 0 && code.foreground <= 15);
+    }
+  }
+  return 0;
+}
