@@ -16,7 +16,10 @@ Each comparison runs the two commands in turn, A B A B ..., after a warm-up
 of each, and reports the median of the pairwise ratios A/B with its spread
 (lowest and highest ratio), so that a drift of the machine's speed between
 pairs does not count. Then the peak resident memory of a run over a 1 KB
-and over the largest file. Needs Debian's faketime and time packages.
+and over the largest file; the normal run on the plain file with each scan
+path forced, against `wc -l`; `--check` against a normal run, with all
+processors and pinned to two, and its peak memory. Needs Debian's faketime
+and time packages.
 """
 import os
 import statistics
@@ -106,14 +109,14 @@ def time_for(fraction):
     return best[1]
 
 
-def timed(argv, cwd=None, env=None):
+def timed(argv, cwd=None, env=None, statuses=(0,)):
     """Wall time of one process, started straight (no shell), output dropped."""
     with open(os.devnull, "wb") as devnull:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, cwd=cwd, env=env, stdout=devnull, stderr=devnull)
         _, status, _ = os.wait4(proc.pid, 0)
         elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if os.waitstatus_to_exitcode(status) not in statuses:
         sys.exit("failed: %s in %s" % (" ".join(argv), cwd))
     return elapsed
 
@@ -132,10 +135,12 @@ def program_env(clock):
     return dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="2026-12-22 " + clock)
 
 
-def peak_memory_kib(program, directory, clock):
-    out = subprocess.run(["/usr/bin/time", "-f", "%M", program], cwd=directory,
+def peak_memory_kib(program, directory, clock, arguments=()):
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", program, *arguments], cwd=directory,
                          env=program_env(clock), stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, check=True)
+                         stderr=subprocess.PIPE)
+    if out.returncode not in (0, 1):
+        sys.exit("failed: %s %s in %s" % (program, " ".join(arguments), directory))
     return int(out.stderr.decode().strip().splitlines()[-1])
 
 
@@ -169,6 +174,25 @@ def main():
         vs_dd = paired_ratio(run, dd, pairs)
         print("%-30s %10.0f  %5.2f (%4.2f-%4.2f)       %5.2f (%4.2f-%4.2f)"
               % ((name, os.path.getsize(path) / 1e6) + vs_wc + vs_dd))
+
+    # Each scan path forced on the plain file, and the check against a run.
+    plain_dir = cases["plain"]
+    plain_path = os.path.join(plain_dir, "ADAGIOUS.DAT")
+    wc = lambda: timed(["wc", "-l", plain_path])
+    for path in ("avx2", "sse2", "portable"):
+        path_env = dict(env, ADAGIOUS_SCAN=path)
+        ratio = paired_ratio(lambda: timed([program], cwd=plain_dir, env=path_env), wc, pairs)
+        print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, scans forced to " + path, "-")
+                                                         + ratio))
+    for label, pin in (("all processors", []), ("pinned to two", ["taskset", "-c", "0,1"])):
+        check = lambda: timed(pin + [program, "--check"], cwd=plain_dir, env=env,
+                              statuses=(0, 1))
+        run = lambda: timed(pin + [program], cwd=plain_dir, env=env)
+        print("%-30s %10s  vs a run: %.2f (%.2f-%.2f)" % (("--check, " + label, "-")
+                                                          + paired_ratio(check, run, pairs)))
+    print("peak resident memory of --check: %d KiB (%.0f MB file)"
+          % (peak_memory_kib(program, plain_dir, clock, ["--check"]),
+             os.path.getsize(plain_path) / 1e6))
 
     small = os.path.join(data, "small")
     os.makedirs(small, exist_ok=True)
