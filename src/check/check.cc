@@ -31,7 +31,7 @@ constexpr std::size_t kScreenWidth = 80;
 // The bulletin frames a quote as " @X03'@X0F" quote "@X03'": three columns.
 constexpr std::size_t kQuoteFrame = 3;
 // The longest line a run takes is one byte under the reader's limit.
-constexpr std::size_t kLineLimit = textfile::LineReader::kLineLimit - 1;
+constexpr std::size_t kLongestLine = textfile::LineReader::kLineLimit - 1;
 using quote::kCountLimit;
 constexpr std::string_view kTooWide =
     "is wider than 80 columns once the codes are left out: a caller's screen wraps it";
@@ -457,7 +457,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
     if (text.empty()) {
       report_.warn(file, "is empty: an empty quote can be picked", number);
     }
-    if (text.size() + line.dropped_nuls >= kLineLimit) {
+    if (text.size() + line.dropped_nuls >= kLongestLine) {
       report_.warn(file, "is at the 32,766-byte limit", number);
     }
     const Digest digest = digest_line(text, upper_, loosened_);
