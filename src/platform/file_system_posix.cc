@@ -93,6 +93,19 @@ Opened open_file(const std::string& path, int flags) {
   return {handle, Fault::kNone};
 }
 
+// Opens with O_NONBLOCK, so that a FIFO that nobody reads fails at once
+// (ENXIO, kNoDevice) rather than holding the run, then clears the flag, so
+// that writes wait as they do.
+Opened open_without_waiting(const std::string& path, int flags) {
+  const Opened opened = open_file(path, flags | O_NONBLOCK);
+  if (opened.fault == Fault::kNone && ::fcntl(opened.handle, F_SETFL, 0) != 0) {
+    const Fault fault = last_fault();
+    ::close(opened.handle);
+    return {-1, fault};
+  }
+  return opened;
+}
+
 FileId file_id(const struct stat& info) {
   constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
   return {static_cast<std::uint64_t>(info.st_dev),
@@ -177,17 +190,8 @@ Opened PosixFileSystem::open_read(const std::string& path) {
 }
 
 Opened PosixFileSystem::open_write(const std::string& path, LastLink last_link) {
-  // O_NONBLOCK: a FIFO with no reader fails at once (ENXIO) rather than
-  // holding the run; with one, it is written as a device, waiting as a
-  // write to it does.
-  const Opened opened =
-      open_file(path, O_WRONLY | O_NONBLOCK | (last_link == LastLink::kFollow ? 0 : O_NOFOLLOW));
-  if (opened.fault == Fault::kNone && ::fcntl(opened.handle, F_SETFL, 0) != 0) {
-    const Fault fault = last_fault();
-    ::close(opened.handle);
-    return {-1, fault};
-  }
-  return opened;
+  // A FIFO with a reader is written as a device.
+  return open_without_waiting(path, O_WRONLY | (last_link == LastLink::kFollow ? 0 : O_NOFOLLOW));
 }
 
 Opened PosixFileSystem::create(const std::string& path) {
@@ -196,16 +200,13 @@ Opened PosixFileSystem::create(const std::string& path) {
 }
 
 Opened PosixFileSystem::open_replacement(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO put at the name from holding the run; it is
-  // refused below with every other kind of file.
-  Opened opened = open_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
+  // Anything but a regular file put at the name is refused, a FIFO too.
+  const Opened opened = open_without_waiting(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
   if (opened.fault != Fault::kNone) {
-    // ENXIO: a FIFO that nobody reads.
-    return {-1, errno == ENXIO ? Fault::kAccessDenied : opened.fault};
+    return {-1, opened.fault == Fault::kNoDevice ? Fault::kAccessDenied : opened.fault};
   }
   struct stat info {};
-  if (::fstat(opened.handle, &info) != 0 || !S_ISREG(info.st_mode) ||
-      ::fcntl(opened.handle, F_SETFL, 0) != 0) {
+  if (::fstat(opened.handle, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(opened.handle);
     return {-1, Fault::kAccessDenied};
   }

@@ -76,6 +76,11 @@ void write_text(const char* text, std::size_t size) {
 
 // Async-signal-safe, as the rest down to the handlers: write(),
 // tcsetattr(), tcgetpgrp() and getpgrp() only.
+void write_hide_cursor() {
+  constexpr char kHideCursor[] = "\x1b[?25l";
+  write_text(kHideCursor, sizeof kHideCursor - 1);
+}
+
 void take() {
   if (holds == 0 || taken != 0) {
     return;
@@ -84,8 +89,7 @@ void take() {
     if (!owns_terminal(STDOUT_FILENO)) {
       return;
     }
-    constexpr char kHideCursor[] = "\x1b[?25l";
-    write_text(kHideCursor, sizeof kHideCursor - 1);
+    write_hide_cursor();
   }
   if (mode_saved != 0) {
     if (!owns_terminal(STDIN_FILENO)) {
@@ -94,6 +98,15 @@ void take() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &held_mode);
   }
   taken = 1;
+}
+
+// Takes the terminal if the holds do not have it, noting that they had
+// lost it.
+void take_again() {
+  if (taken == 0) {
+    take();
+    taken_again = taken;
+  }
 }
 
 void give_back() {
@@ -126,10 +139,7 @@ void install_handler(int number) {
 void on_signal(int number) {
   const int saved_errno = errno;
   if (number == SIGCONT) {
-    if (taken == 0) {
-      take();
-      taken_again = taken;
-    }
+    take_again();
     errno = saved_errno;
     return;
   }
@@ -144,10 +154,7 @@ void on_signal(int number) {
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     install_handler(SIGTSTP);
-    if (taken == 0) {
-      take();
-      taken_again = taken;
-    }
+    take_again();
   }
   errno = saved_errno;
 }
@@ -199,10 +206,7 @@ bool terminal_taken_again() {
   const BlockHandledSignals blocked;
   // A job brought to the foreground while it runs gets no SIGCONT: it takes
   // the terminal here.
-  if (taken == 0) {
-    take();
-    taken_again = taken;
-  }
+  take_again();
   const bool again = taken_again != 0;
   taken_again = 0;
   return again;
@@ -231,8 +235,7 @@ TerminalHold::TerminalHold(tcflag_t local_flags, bool single_keys, bool hide_cur
   }
   // Taken by an outer hold already: only what changes is put on.
   if (hides_cursor != 0 && !outer_hides_cursor_ && owns_terminal(STDOUT_FILENO)) {
-    constexpr char kHideCursor[] = "\x1b[?25l";
-    write_text(kHideCursor, sizeof kHideCursor - 1);
+    write_hide_cursor();
   }
   if (mode_saved != 0 && owns_terminal(STDIN_FILENO)) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &held_mode);

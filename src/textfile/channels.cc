@@ -139,8 +139,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  guarded_.push_back(id);
-  guarded_names_.push_back(upper_cased(path));
+  guarded_.push_back({id, upper_cased(path)});
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -166,8 +165,7 @@ void Channels::guard(std::string_view name) {
     const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
     const platform::FileId id = file_system_.identify_path(path);
     if (id.inode != 0) {
-      guarded_.push_back(id);
-      guarded_names_.push_back(upper_cased(path));
+      guarded_.push_back({id, upper_cased(path)});
     }
   } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
@@ -191,8 +189,10 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
   }
   // Nor is a case variant of a file read or guarded ever written, where the
   // host keeps both in one directory.
-  if (std::find(guarded_names_.begin(), guarded_names_.end(), folded) != guarded_names_.end()) {
-    raise_error(ErrorNumber::kPathFileAccessError);
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.folded_path == folded) {
+      raise_error(ErrorNumber::kPathFileAccessError);
+    }
   }
   opened->mode = Mode::kWriting;
   for (bool again = true;; again = false) {
@@ -232,8 +232,8 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
     // The test is made on what was opened, not on the name, so that no
     // spelling, link or swap lets it be a file this run has read or guards.
     const platform::FileId id = file_system_.identify(file.handle);
-    for (const platform::FileId& guarded : guarded_) {
-      if (guarded.same_file(id)) {
+    for (const Guarded& guarded : guarded_) {
+      if (guarded.id.same_file(id)) {
         file_system_.close(file.handle);
         raise_error(ErrorNumber::kPathFileAccessError);
       }

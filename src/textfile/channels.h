@@ -165,8 +165,13 @@ class Channels {
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
-  std::vector<platform::FileId> guarded_;   // Read this run, or named to guard().
-  std::vector<std::string> guarded_names_;  // Their host paths, upper-cased.
+  // The files read this run, or named to guard(): by id, and by host path
+  // upper-cased.
+  struct Guarded {
+    platform::FileId id;
+    std::string folded_path;
+  };
+  std::vector<Guarded> guarded_;
   std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;
