@@ -139,7 +139,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  guarded_.push_back({id, upper_cased(path)});
+  guarded_.push_back({id, upper_cased(path), std::string(name)});
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -165,7 +165,7 @@ void Channels::guard(std::string_view name) {
     const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
     const platform::FileId id = file_system_.identify_path(path);
     if (id.inode != 0) {
-      guarded_.push_back({id, upper_cased(path)});
+      guarded_.push_back({id, upper_cased(path), std::string(name)});
     }
   } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
@@ -187,12 +187,8 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
       raise_error(ErrorNumber::kFileAlreadyOpen);
     }
   }
-  // Nor is a case variant of a file read or guarded ever written, where the
-  // host keeps both in one directory.
-  for (const Guarded& guarded : guarded_) {
-    if (guarded.folded_path == folded) {
-      raise_error(ErrorNumber::kPathFileAccessError);
-    }
+  if (guarded_variant(path) != nullptr) {
+    raise_error(ErrorNumber::kPathFileAccessError);
   }
   opened->mode = Mode::kWriting;
   for (bool again = true;; again = false) {
@@ -232,11 +228,9 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
     // The test is made on what was opened, not on the name, so that no
     // spelling, link or swap lets it be a file this run has read or guards.
     const platform::FileId id = file_system_.identify(file.handle);
-    for (const Guarded& guarded : guarded_) {
-      if (guarded.id.same_file(id)) {
-        file_system_.close(file.handle);
-        raise_error(ErrorNumber::kPathFileAccessError);
-      }
+    if (guarded_file(id) != nullptr) {
+      file_system_.close(file.handle);
+      raise_error(ErrorNumber::kPathFileAccessError);
     }
     if (id.regular && id.links == 1) {
       const std::string target = link ? file_system_.resolve_links(path) : path;
@@ -266,6 +260,63 @@ void Channels::open_writing_channel(std::string_view name, int channel) {
     break;
   }
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
+}
+
+const Channels::Guarded* Channels::guarded_file(const platform::FileId& id) const {
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.id.same_file(id)) {
+      return &guarded;
+    }
+  }
+  return nullptr;
+}
+
+// A case variant of a file read or guarded is never written, where the host
+// keeps both in one directory: to DOS they are one file.
+const Channels::Guarded* Channels::guarded_variant(const std::string& host_path) const {
+  const std::string folded = upper_cased(host_path);
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.folded_path == folded) {
+      return &guarded;
+    }
+  }
+  return nullptr;
+}
+
+Channels::WritingOutlook Channels::foresee_writing(std::string_view name) {
+  WritingOutlook outlook;
+  const auto refuse = [&](Refusal refusal, ErrorNumber number) {
+    outlook.refusal = refusal;
+    outlook.number = number;
+    return outlook;
+  };
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    outlook.host_path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+  } catch (const error::RunError& failure) {
+    return refuse(Refusal::kName, failure.number);
+  }
+  const std::string& path = outlook.host_path;
+  const platform::Located located = file_system_.locate(path);
+  outlook.kind = located.kind;
+  const Guarded* guarded = guarded_variant(path);
+  if (guarded == nullptr) {
+    guarded = guarded_file(file_system_.identify_path(path));
+  }
+  if (guarded != nullptr) {
+    outlook.guarded = guarded->name;
+    return refuse(Refusal::kGuarded, ErrorNumber::kPathFileAccessError);
+  }
+  if (located.link && located.kind == platform::EntryKind::kMissing) {
+    return refuse(Refusal::kLinkToNothing, ErrorNumber::kPathFileAccessError);
+  }
+  if (located.kind == platform::EntryKind::kSocket) {
+    return refuse(Refusal::kSocket, error_for(Operation::kOpenWrite, Fault::kNoDevice));
+  }
+  if (!file_system_.writable(path)) {
+    return refuse(Refusal::kNotWritable, error_for(Operation::kOpenWrite, Fault::kAccessDenied));
+  }
+  return outlook;
 }
 
 bool Channels::take_replacement(Entry& opened, const std::string& target, int model) {

@@ -78,6 +78,27 @@ class Channels {
   // if there is one. Never raises and opens nothing.
   void guard(std::string_view name);
 
+  // Why open_for_writing() would refuse a name.
+  enum class Refusal {
+    kNone,
+    kName,           // The name rules or the path (parse_file_name(), find_host_path()).
+    kGuarded,        // It is a file read this run or guarded, or a case variant of one.
+    kLinkToNothing,  // A symbolic link whose file is not there.
+    kSocket,         // The host opens no socket as a file.
+    kNotWritable,    // This user may not write the file or create it.
+  };
+  struct WritingOutlook {
+    Refusal refusal = Refusal::kNone;
+    error::ErrorNumber number{};  // The error raised, unless kNone.
+    std::string guarded;          // kGuarded: the name the file was read or guarded by.
+    platform::EntryKind kind = platform::EntryKind::kMissing;  // What the name leads to.
+    std::string host_path;  // Where the name leads, unless kName.
+  };
+  // What open_for_writing() would make of `name` now, told from the same
+  // rules without opening, creating or locking anything; the faults of the
+  // open itself (a full directory, a device not ready) it cannot tell.
+  WritingOutlook foresee_writing(std::string_view name);
+
   // Raises kBadFileNameOrNumber (52, not open), kInputPastEndOfFile (62, at
   // the end, or a writing channel), kIllegalFunctionCall (5, a line of 32,767
   // bytes or more) and the read faults.
@@ -170,8 +191,12 @@ class Channels {
   struct Guarded {
     platform::FileId id;
     std::string folded_path;
+    std::string name;  // As it was read or guarded by.
   };
   std::vector<Guarded> guarded_;
+  // The guarded file that `id` is, or whose path `host_path` is but for case.
+  const Guarded* guarded_file(const platform::FileId& id) const;
+  const Guarded* guarded_variant(const std::string& host_path) const;
   std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;

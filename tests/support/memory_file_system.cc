@@ -127,6 +127,9 @@ platform::Opened MemoryFileSystem::create(const std::string& path) {
   if (files_.count(resolve(path))) {
     return {-1, Fault::kExists};
   }
+  if (read_only) {
+    return {-1, Fault::kAccessDenied};
+  }
   add_file(path, "");
   return keep(files_.at(path));
 }

@@ -58,7 +58,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   // fails with short_write_fault: a fault met part-way through a write.
   std::size_t short_write = 0;
   platform::Fault short_write_fault = platform::Fault::kIoError;
-  bool read_only = false;  // What writable() answers.
+  // The directories are read-only: nothing can be created, and only a
+  // file there already can be written.
+  bool read_only = false;
   // Other forms of names, as Windows' short aliases: a path here reaches the
   // file at the path it maps to, but no directory lists it.
   std::map<std::string, std::string> aliases;
@@ -76,7 +78,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;
-  bool writable(const std::string&) override { return !read_only; }
+  bool writable(const std::string& path) override {
+    return !read_only || files_.count(resolve(path)) != 0;
+  }
   platform::Opened open_read(const std::string& path) override;
   platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
   platform::Opened create(const std::string& path) override;

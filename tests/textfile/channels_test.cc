@@ -428,5 +428,55 @@ TEST(Channels, WritingRefusesAnAliasAndACaseVariantOfAnInput) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
+// What the check foresees of a bulletin name is what the open then does.
+TEST(Channels, ForeseenWritingIsWhatTheOpenDoes) {
+  using Refusal = Channels::Refusal;
+  struct Case {
+    const char* name;
+    bool read_only;
+    Refusal refusal;
+    ErrorNumber number;
+    std::string guarded;
+  };
+  const Case cases[] = {
+      {"DAILY.BBS", false, Refusal::kNone, {}, ""},
+      {"KEPT.BBS", false, Refusal::kNone, {}, ""},
+      {"quoteoftheday.bbs", false, Refusal::kName, ErrorNumber::kBadFileName, ""},
+      {"NOWHERE\\DAILY.BBS", false, Refusal::kName, ErrorNumber::kPathNotFound, ""},
+      {"QUOT~1DC.BBS", false, Refusal::kName, ErrorNumber::kPathFileAccessError, ""},
+      {"adagious.dat", false, Refusal::kGuarded, ErrorNumber::kPathFileAccessError, "ADAGIOUS.DAT"},
+      {"C:\\WORK\\ADAGIOUS.CFG", false, Refusal::kGuarded, ErrorNumber::kPathFileAccessError,
+       "ADAGIOUS.CFG"},
+      {"DAILY.BBS", true, Refusal::kNotWritable, ErrorNumber::kPathFileAccessError, ""},
+      {"KEPT.BBS", true, Refusal::kNone, {}, ""},  // Written in place.
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.read_only ? " read-only" : ""));
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/ADAGIOUS.CFG", "read\r\n");
+    file_system.add_file("/work/ADAGIOUS.DAT", "quote\r\n");
+    file_system.add_file("/work/KEPT.BBS", "old");
+    file_system.add_file("/work/quotefile.bbs", "keep");
+    file_system.aliases["/work/QUOT~1DC.BBS"] = "/work/quotefile.bbs";
+    Channels files(file_system);
+    files.open_for_reading("ADAGIOUS.CFG", 1);
+    files.close(1);
+    files.guard("ADAGIOUS.DAT");
+    file_system.read_only = c.read_only;
+    const Channels::WritingOutlook outlook = files.foresee_writing(c.name);
+    EXPECT_EQ(outlook.refusal, c.refusal);
+    EXPECT_EQ(outlook.guarded, c.guarded);
+    if (c.refusal == Refusal::kNone) {
+      EXPECT_EQ(outlook.host_path, std::string("/work/") + c.name);
+      files.open_for_writing(c.name, 1);
+      files.close(1);
+    } else {
+      EXPECT_EQ(outlook.number, c.number);
+      expect_raises(c.number, [&] { files.open_for_writing(c.name, 1); });
+    }
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace adagious::textfile
