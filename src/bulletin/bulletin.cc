@@ -7,8 +7,6 @@ namespace adagious::bulletin {
 namespace {
 
 constexpr std::string_view kTop = "@CLS@@MOREOFF@@BREAKOFF@";
-constexpr std::string_view kQuoteOpen = " @X03'@X0F";
-constexpr std::string_view kQuoteClose = "@X03'";
 // "@X06" and 37 x 0xC4 (a horizontal box line).
 constexpr std::string_view kRule =
     "@X06\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "check/report.h"
 #include "failing_allocator.h"
 #include "fake_host.h"
 
@@ -18,7 +19,7 @@ struct Checked {
   std::string report;
 };
 
-Checked check(FakeHost& fake, const Spread& spread = {}) {
+Checked check(FakeHost& fake, const Stretches& spread = {}) {
   textfile::Channels files(fake.file_system);
   Checked checked;
   checked.status = check_run(fake.host, files, spread);
@@ -33,7 +34,7 @@ void add_configuration(FakeHost& fake, const std::string& path = "DAILY.BBS",
 }
 
 // A check of `quotes` beside a clean configuration.
-Checked check_quote_file(const std::string& quotes, const Spread& spread = {}) {
+Checked check_quote_file(const std::string& quotes, const Stretches& spread = {}) {
   FakeHost fake(false);
   add_configuration(fake);
   fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
@@ -134,53 +135,89 @@ TEST(Check, EachProblemWithItsLineNumbers) {
 // A repeat must be found whichever way each line is looked at: a plain
 // line is hashed word by word as it is read, any other is loosened first.
 TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
-  enum class Found { kNone, kExact, kLoose };
+  const std::string exact =
+      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote\n2 quotes; 0 errors, 1 warning\n";
+  const std::string loose =
+      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
+      "2 quotes; 0 errors, 1 warning\n";
+  const std::string none = "2 quotes; nothing found\n";
   struct Case {
     const char* first;
     const char* second;
-    Found found;
+    const std::string& report;
   };
   const Case cases[] = {
-      {"abcdefg", "ABCDEFG", Found::kLoose},     // Shorter than a word.
-      {"abcdefgh", "ABCDEFGH ", Found::kLoose},  // A blank past a whole word.
-      {"abcdefghijklmno ", "ABCDEFGHIJKLMNO", Found::kLoose},
-      {"time waits  for", "TIME WAITS FOR", Found::kLoose},  // Two blanks.
-      {"\tword", "WORD", Found::kLoose},                     // A tab in front.
-      {" lead", "LEAD", Found::kLoose},
-      {"@X0Fab", "@X0FAB", Found::kLoose},  // A code: not plain.
-      {"caf\xC3\xA9 au lait", "CAF\xC3\xA9  AU LAIT", Found::kLoose},
-      {"Same line", "Same line", Found::kExact},
-      {"a b", "ab", Found::kNone},
-      {"abcdefgh", "abcdefgi", Found::kNone},
-      {"zz", "ZZ  Z", Found::kNone},
+      {"abcdefg", "ABCDEFG", loose},     // Shorter than a word.
+      {"abcdefgh", "ABCDEFGH ", loose},  // A blank past a whole word.
+      {"abcdefghijklmno ", "ABCDEFGHIJKLMNO", loose},
+      {"time waits  for", "TIME WAITS FOR", loose},  // Two blanks.
+      {"\tword", "WORD", loose},                     // A tab in front.
+      {" lead", "LEAD", loose},
+      {"@X0Fab", "@X0FAB", loose},  // A code: not plain.
+      {"Same line", "Same line", exact},
+      {"a b", "ab", none},
+      {"abcdefgh", "abcdefgi", none},
+      {"zz", "ZZ  Z", none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " | " + c.second);
-    const std::string report =
-        check_quote_file(std::string(c.first) + "\r\n" + c.second + "\r\n").report;
-    const bool exact =
-        report.find("line 2: warning: repeats an earlier quote\n") != std::string::npos;
-    const bool loose =
-        report.find("line 2: warning: repeats an earlier quote but for case and blanks") !=
-        std::string::npos;
-    EXPECT_EQ(exact, c.found == Found::kExact) << report;
-    EXPECT_EQ(loose, c.found == Found::kLoose) << report;
+    EXPECT_EQ(check_quote_file(std::string(c.first) + "\r\n" + c.second + "\r\n").report, c.report);
   }
+  const std::string utf8 = "caf\xC3\xA9 au lait\r\nCAF\xC3\xA9  AU LAIT\r\n";
+  EXPECT_EQ(check_quote_file(utf8).report,
+            "ADAGIOUS.DAT: lines 1, 2: warning: looks like UTF-8: a code page 437 screen shows "
+            "other characters\n"
+            "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
+            "2 quotes; 0 errors, 3 warnings\n");
 }
 
+// Many quotes fill many buckets of the repeat search, and its blocks.
 TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
   std::string quotes;
   for (int i = 1; i <= 30000; ++i) {
     const int number = i == 10001 ? 5 : i == 20001 ? 77 : i == 29999 ? 5 : i;
     quotes += "quote number " + std::to_string(number) + (i == 20001 ? " \r\n" : "\r\n");
   }
-  const std::string report = check_quote_file(quotes).report;
-  EXPECT_NE(report.find("lines 10001, 29999: warning: repeats an earlier quote\n"),
-            std::string::npos)
-      << report;
-  EXPECT_NE(report.find("line 20001: warning: repeats an earlier quote but for case"),
-            std::string::npos)
-      << report;
+  const std::string expected =
+      "ADAGIOUS.DAT: lines 10001, 29999: warning: repeats an earlier quote\n"
+      "ADAGIOUS.DAT: line 20001: warning: repeats an earlier quote but for case and blanks\n"
+      "30000 quotes; 0 errors, 3 warnings\n";
+  for (const Stretches stretches : {Stretches{}, Stretches{3, 1}}) {
+    EXPECT_EQ(check_quote_file(quotes, stretches).report, expected);
+  }
+}
+
+// Quotes past the count limit are never picked: the check says where they
+// start, and looks at none of them for repeats.
+// A file of 2^24 quotes, and one of a quote more read in stretches whose
+// records past the limit must be left out when they join. The files are
+// large, so each is checked with only the layout it is here for.
+TEST(Check, QuotesPastTheCountLimit) {
+  const std::uint64_t limit = std::uint64_t{1} << 24;
+  struct Case {
+    std::uint64_t lines;
+    Stretches stretches;
+    std::string report;
+  };
+  const Case cases[] = {
+      {limit, Stretches{},
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote\n"
+       "16777216 quotes; 0 errors, 16777215 warnings\n"},
+      {limit + 1, Stretches{4, 1},
+       "ADAGIOUS.DAT: line 16777217: warning: has more than 16,777,216 quotes: the lines after "
+       "that are never picked\n"
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote\n"
+       "16777217 quotes; 0 errors, 16777216 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string quotes;
+    quotes.reserve(3 * c.lines);
+    for (std::uint64_t i = 0; i < c.lines; ++i) {
+      quotes.append("x\r\n", 3);
+    }
+    EXPECT_EQ(check_quote_file(quotes, c.stretches).report, c.report);
+  }
 }
 
 TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
@@ -188,10 +225,11 @@ TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
   for (int i = 0; i < 12; ++i) {
     quotes += "\r\n";
   }
-  const Checked checked = check_quote_file(quotes);
-  EXPECT_NE(checked.report.find("lines 1, 2, 3, 4, 5 and 7 more: warning: is empty"),
-            std::string::npos)
-      << checked.report;
+  EXPECT_EQ(check_quote_file(quotes).report,
+            "ADAGIOUS.DAT: lines 1, 2, 3, 4, 5 and 7 more: warning: is empty: an empty quote can "
+            "be picked\n"
+            "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 6 more: warning: repeats an earlier quote\n"
+            "12 quotes; 0 errors, 23 warnings\n");
 }
 
 // The quote file is checked in stretches on threads of their own; where
@@ -335,7 +373,7 @@ TEST(Check, AllocationThatFailsOnAWorkerThreadReachesTheCaller) {
     {
       const FailOffThisThread failing;
       try {
-        check_run(fake.host, files, Spread{4, smallest});
+        check_run(fake.host, files, Stretches{4, smallest});
         ADD_FAILURE() << "no failure";
       } catch (const std::bad_alloc&) {
         number = 7;  // As the driver reports it.

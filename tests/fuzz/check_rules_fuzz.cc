@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/check.h"
+#include "check/report.h"
+#include "check/text_rules.h"
 #include "codes/display_codes.h"
 #include "fuzz_check.h"
 #include "scan/byte_scan.h"

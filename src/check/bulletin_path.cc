@@ -1,0 +1,71 @@
+#include "check/bulletin_path.h"
+
+#include <optional>
+#include <string_view>
+
+#include "error/error.h"
+#include "textfile/file_name.h"
+
+namespace adagious::check {
+
+namespace {
+
+// The end of a finding after which a run fails with `number`.
+std::string fails_with(error::ErrorNumber number) {
+  return "a run fails with error " + std::to_string(static_cast<int>(number));
+}
+
+}  // namespace
+
+void check_bulletin_path(Report& report, textfile::Channels& files, const std::string& path) {
+  using Refusal = textfile::Channels::Refusal;
+  const std::string file = "bulletin path " + path;
+  const textfile::Channels::WritingOutlook outlook = files.foresee_writing(path);
+  const int number = static_cast<int>(outlook.number);
+  if (outlook.refusal == Refusal::kName) {
+    report.fail(
+        file,
+        fails_with(outlook.number) + " (" + std::string(error::error_message(outlook.number)) + ")",
+        0, number);
+    return;
+  }
+  // Parts the eight-plus-three rule shortens without a word.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      const std::string_view part = std::string_view(path).substr(start, i - start);
+      const std::optional<std::string> shaped = textfile::short_form(part);
+      if (!part.empty() && part != "." && part != ".." && part.find(':') == std::string::npos &&
+          shaped && *shaped != part) {
+        report.warn(file, std::string(part) + " is written as " + *shaped, 0);
+      }
+      start = i + 1;
+    }
+  }
+  switch (outlook.refusal) {
+    case Refusal::kGuarded:
+      report.fail(file, "names " + outlook.guarded + ": " + fails_with(outlook.number), 0, number);
+      return;
+    case Refusal::kLinkToNothing:
+      report.fail(file, "is a link to nothing: " + fails_with(outlook.number), 0, number);
+      return;
+    case Refusal::kSocket:
+      report.fail(file, "is a socket: " + fails_with(outlook.number), 0, number);
+      return;
+    default:
+      break;
+  }
+  if (outlook.kind == platform::EntryKind::kDevice) {
+    report.warn(file, "is a device, not a file: a run writes to the device", 0);
+  } else if (outlook.kind == platform::EntryKind::kPipe) {
+    report.warn(file,
+                "is a FIFO: a run writes to it while a program reads it, else fails with "
+                "error 68",
+                0);
+  }
+  if (outlook.refusal == Refusal::kNotWritable) {
+    report.fail(file, "is not writable by this user: " + fails_with(outlook.number), 0, number);
+  }
+}
+
+}  // namespace adagious::check

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "check/report.h"
+#include "platform/file_system.h"
+#include "textfile/channels.h"
+
+namespace adagious::check {
+
+// The bulletin path as a run would write it, told without writing: where the
+// name rules shorten a part without a word, and what opening it for writing
+// would meet, by the rules the run itself uses (Channels::foresee_writing()).
+// Call it once the input files have been read on `files`, so that a path
+// naming one of them is told.
+void check_bulletin_path(Report& report, textfile::Channels& files, const std::string& path);
+
+}  // namespace adagious::check

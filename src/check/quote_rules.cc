@@ -1,0 +1,55 @@
+#include "check/quote_rules.h"
+
+#include <string_view>
+
+#include "bulletin/bulletin.h"
+#include "check/digest.h"
+#include "check/text_rules.h"
+#include "quote/quote_pick.h"
+
+namespace adagious::check {
+
+namespace {
+
+// The longest line a run takes is one byte under the reader's limit.
+constexpr std::size_t kLongestLine = textfile::LineReader::kLineLimit - 1;
+
+}  // namespace
+
+void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
+  const std::string_view file = quote::kQuoteFile;
+  const std::string_view text = line.text;
+  const std::uint64_t number = ++quotes_;
+  if (line.holds_line_feed) {
+    ++with_line_feeds_;
+    report_.warn(file,
+                 text.find("\n\r") != std::string_view::npos
+                     ? "holds LF CR inside the line"
+                     : "holds an LF inside the line (a line end saved as LF?)",
+                 number);
+  }
+  if (line.dropped_nuls != 0) {
+    report_.warn(file, "holds NUL bytes, which the run leaves out", number);
+  }
+  if (text.empty()) {
+    report_.warn(file, "is empty: an empty quote can be picked", number);
+  }
+  if (text.size() + line.dropped_nuls >= kLongestLine) {
+    report_.warn(file, "is at the 32,766-byte limit", number);
+  }
+  const Digest digest = digest_line(text, upper_, loosened_);
+  if (digest.plain) {
+    check_width(report_, file, number, text.size() + bulletin::kQuoteFrameColumns);
+  } else {
+    check_text(report_, file, number, text, bulletin::kQuoteFrameColumns);
+  }
+  // Lines past the count limit are never picked, so they are not looked at
+  // for repeats: no stretch needs more records than that, and those of the
+  // stretches' lines past it are left out when they join.
+  static_assert(QuoteRecords::kMostLines == quote::kCountLimit);
+  if (number <= quote::kCountLimit) {
+    records_.add(digest.loose, static_cast<std::uint32_t>(digest.exact), number);
+  }
+}
+
+}  // namespace adagious::check

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "check/repeats.h"
+#include "check/report.h"
+#include "textfile/line_reader.h"
+
+namespace adagious::check {
+
+// Checks each quote of a stretch of the quote file as the reader hands it
+// over, line numbers from 1, and files its record for the repeat search.
+class QuoteChecker final : public textfile::LineReader::LineVisitor {
+ public:
+  explicit QuoteChecker(Report& report) : report_(report) {}
+
+  void visit(const textfile::LineReader::LineView& line) override;
+
+  std::uint64_t quotes() const { return quotes_; }
+  std::uint64_t with_line_feeds() const { return with_line_feeds_; }
+  const QuoteRecords& records() const { return records_; }
+
+ private:
+  Report& report_;
+  std::uint64_t quotes_ = 0;
+  std::uint64_t with_line_feeds_ = 0;
+  QuoteRecords records_;
+  std::string upper_;
+  std::string loosened_;
+};
+
+}  // namespace adagious::check

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "check/report.h"
+#include "platform/resources.h"
+
+namespace adagious::check {
+
+// What the repeat search keeps of each quote of one stretch of the quote
+// file: a hash of the quote loosened, a tag of it as it stands (the low half
+// of its own hash) and its line in the stretch, 14 bytes a quote. Each
+// record is filed as it comes into one of 256 buckets by the top bits of its
+// hash, which it then needs no room for, so the search looks at a bucket at
+// a time through a table small enough for the cache, with no pass that
+// counts or copies them. A stretch's buckets grow by 4 KiB blocks carved in
+// turn from 2 MiB chunks (a large page each): only a stretch's last chunk is
+// ever part empty.
+class QuoteRecords {
+ public:
+  static constexpr unsigned kBucketBits = 8;
+  static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+  // The lines of a stretch a record can tell.
+  static constexpr std::uint64_t kMostLines = std::uint64_t{1} << 24;
+
+  // One quote as the search sees it.
+  struct Record {
+    std::uint64_t hash = 0;  // The hash less the bucket's bits.
+    std::uint32_t tag = 0;
+    std::uint32_t line = 0;  // From 1.
+  };
+
+  QuoteRecords() = default;
+  QuoteRecords(const QuoteRecords&) = delete;
+  QuoteRecords& operator=(const QuoteRecords&) = delete;
+
+  // Files the quote on `line` (from 1 to kMostLines) of the stretch.
+  void add(std::uint64_t loose_hash, std::uint32_t tag, std::uint64_t line);
+
+  std::uint64_t count(std::size_t bucket) const { return buckets_[bucket].count; }
+  // Calls visit(record) for each quote of `bucket` in line order while it
+  // returns true.
+  template <typename Visit>
+  void walk(std::size_t bucket, const Visit& visit) const {
+    const Bucket& chain = buckets_[bucket];
+    for (const Block* block = chain.first; block != nullptr; block = block->next) {
+      const std::size_t records = block == chain.last ? chain.in_last : kPerBlock;
+      for (std::size_t i = 0; i < records; ++i) {
+        if (!visit(read(block->records + i * kRecordSize))) {
+          return;
+        }
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kRecordSize = 14;
+  static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kPerBlock = (kBlockSize - sizeof(void*)) / kRecordSize;
+  static constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+  struct Block {
+    Block* next;
+    unsigned char records[kPerBlock * kRecordSize];
+  };
+  static_assert(sizeof(Block) <= kBlockSize);
+  struct Bucket {
+    Block* first = nullptr;
+    Block* last = nullptr;
+    std::size_t in_last = kPerBlock;  // Records in the last block: full when there is none.
+    std::uint64_t count = 0;
+  };
+
+  static Record read(const unsigned char* at);
+  Block* new_block();
+
+  std::array<Bucket, kBuckets> buckets_{};
+  std::vector<platform::LargeMemory> chunks_;
+  std::size_t blocks_left_ = 0;  // In the last chunk.
+};
+
+// The lines (from 1) that repeat an earlier quote: as it stands, or but for
+// case and blanks.
+struct Repeats {
+  Report::Lines exact;
+  Report::Lines loose_only;
+};
+
+// The records of one stretch, and the lines of the file before it.
+struct Stretch {
+  const QuoteRecords* records;
+  std::uint64_t lines_before;
+};
+
+// Finds the repeats among the quotes of `stretches`, in file order, up to
+// line `last_line` of the file; the buckets go to `workers` threads.
+Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
+                     std::size_t workers);
+
+}  // namespace adagious::check

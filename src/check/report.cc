@@ -1,0 +1,98 @@
+#include "check/report.h"
+
+#include <algorithm>
+
+#include "console/printable.h"
+
+namespace adagious::check {
+
+void Report::Lines::merge(const Lines& other) {
+  first.insert(first.end(), other.first.begin(), other.first.end());
+  std::sort(first.begin(), first.end());
+  first.resize(std::min(first.size(), kLinesShown));
+  count += other.count;
+}
+
+std::vector<Report::Kind>::iterator Report::find(std::string_view file, std::string_view kind) {
+  return std::find_if(kinds_.begin(), kinds_.end(),
+                      [&](const Kind& k) { return k.file == file && k.kind == kind; });
+}
+
+void Report::add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure) {
+  auto found = find(file, kind);
+  if (found == kinds_.end()) {
+    kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure});
+    found = kinds_.end() - 1;
+  }
+  if (found->lines.size() < kLinesShown) {
+    found->lines.push_back(line);
+  }
+  ++found->count;
+}
+
+void Report::append(const Report& later, std::uint64_t lines_before) {
+  for (const Kind& kind : later.kinds_) {
+    for (const std::uint64_t line : kind.lines) {
+      add(kind.file, kind.kind, line == 0 ? 0 : lines_before + line, kind.failure);
+    }
+    // Those not shown are counted only.
+    find(kind.file, kind.kind)->count += kind.count - kind.lines.size();
+  }
+  warnings_ += later.warnings_;
+  failures_ += later.failures_;
+  if (failure_ == 0) {
+    failure_ = later.failure_;
+  }
+}
+
+void Report::warn(std::string_view file, std::string_view kind, std::uint64_t line) {
+  add(file, kind, line, false);
+  ++warnings_;
+}
+
+void Report::warn(std::string_view file, std::string_view kind, const Lines& lines) {
+  for (const std::uint64_t line : lines.first) {
+    warn(file, kind, line);
+  }
+  if (lines.count > lines.first.size()) {
+    const std::uint64_t more = lines.count - lines.first.size();
+    find(file, kind)->count += more;
+    warnings_ += more;
+  }
+}
+void Report::fail(std::string_view file, std::string_view kind, std::uint64_t line, int number) {
+  add(file, kind, line, true);
+  ++failures_;
+  if (failure_ == 0) {
+    failure_ = number;
+  }
+}
+
+std::string Report::text(std::uint64_t quotes) const {
+  std::string text;
+  for (const Kind& kind : kinds_) {
+    // The file's name and the kind may hold bytes of the configuration.
+    text += console::printable(kind.file);
+    if (kind.lines.front() != 0) {
+      text += kind.count == 1 ? ": line " : ": lines ";
+      for (std::size_t i = 0; i < kind.lines.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(kind.lines[i]);
+      }
+      if (kind.count > kind.lines.size()) {
+        text += " and " + std::to_string(kind.count - kind.lines.size()) + " more";
+      }
+    }
+    text += kind.failure ? ": error: " : ": warning: ";
+    text += console::printable(kind.kind);
+    text += '\n';
+  }
+  text += std::to_string(quotes) + (quotes == 1 ? " quote; " : " quotes; ");
+  text += failures_ == 0 && warnings_ == 0
+              ? "nothing found"
+              : std::to_string(failures_) + (failures_ == 1 ? " error, " : " errors, ") +
+                    std::to_string(warnings_) + (warnings_ == 1 ? " warning" : " warnings");
+  text += '\n';
+  return text;
+}
+
+}  // namespace adagious::check

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adagious::check {
+
+// The findings of a check, grouped by file and kind: each kind keeps its
+// first few line numbers and a count, so that a report on a file of many
+// thousand quotes stays readable.
+class Report {
+ public:
+  static constexpr std::size_t kLinesShown = 5;
+
+  // Lines of one kind: the first kLinesShown in line order, and a count.
+  struct Lines {
+    std::vector<std::uint64_t> first;
+    std::uint64_t count = 0;
+    // Adds a line after those added so far.
+    void add(std::uint64_t line) {
+      if (first.size() < kLinesShown) {
+        first.push_back(line);
+      }
+      ++count;
+    }
+    // Adds lines found apart from these, in any order.
+    void merge(const Lines& other);
+  };
+
+  // A finding on one line (from 1) of a file; line 0 is the file itself.
+  void warn(std::string_view file, std::string_view kind, std::uint64_t line);
+  // warn() for each of `lines`.
+  void warn(std::string_view file, std::string_view kind, const Lines& lines);
+  // A finding after which a run fails with `number`.
+  void fail(std::string_view file, std::string_view kind, std::uint64_t line, int number);
+  // Adds the findings of `later`, a report on the lines that follow the
+  // first `lines_before` of the same files, as if they had been found here.
+  void append(const Report& later, std::uint64_t lines_before);
+
+  bool has_warnings() const { return warnings_ != 0; }
+  // The number a run would fail with: the first failure found, or 0.
+  int failure() const { return failure_; }
+  // One line a kind, then a summary line.
+  std::string text(std::uint64_t quotes) const;
+
+ private:
+  struct Kind {
+    std::string file;
+    std::string kind;
+    std::vector<std::uint64_t> lines;  // The first kLinesShown.
+    std::uint64_t count = 0;
+    bool failure = false;
+  };
+  std::vector<Kind>::iterator find(std::string_view file, std::string_view kind);
+  void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure);
+
+  std::vector<Kind> kinds_;
+  std::uint64_t warnings_ = 0;
+  std::uint64_t failures_ = 0;
+  int failure_ = 0;
+};
+
+}  // namespace adagious::check

@@ -1,0 +1,96 @@
+#include "check/text_rules.h"
+
+#include "codes/display_codes.h"
+
+namespace adagious::check {
+
+namespace {
+
+// A caller's screen.
+constexpr std::size_t kScreenWidth = 80;
+constexpr std::string_view kTooWide =
+    "is wider than 80 columns once the codes are left out: a caller's screen wraps it";
+
+bool code_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool continuation(std::uint8_t byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
+
+// The length of a UTF-8 sequence above ASCII starting at `at`, or 0.
+std::size_t utf8_sequence(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || at + length > text.size()) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!continuation(static_cast<std::uint8_t>(text[at + i]))) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+}  // namespace
+
+void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns) {
+  if (columns > kScreenWidth) {
+    report.warn(file, kTooWide, line);
+  }
+}
+
+void check_text(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
+                std::size_t frame) {
+  std::size_t width = frame;
+  bool malformed = false;
+  bool unknown = false;
+  bool utf8 = false;
+  bool controls = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view rest = text.substr(at);
+    // The codes the bulletin uses take no column; any other @...@ may show
+    // as text on a caller's screen.
+    const codes::Code code = codes::code_at(rest);
+    if (code.kind != codes::CodeKind::kNone) {
+      at += code.length;
+      continue;
+    }
+    if (rest.starts_with("@X")) {
+      malformed = true;
+    } else if (rest[0] == '@') {
+      std::size_t end = 1;
+      while (end < rest.size() && code_letter(rest[end])) {
+        ++end;
+      }
+      unknown = unknown || (end > 1 && end < rest.size() && rest[end] == '@');
+    }
+    const auto byte = static_cast<std::uint8_t>(rest[0]);
+    controls = controls || byte == 0x1B || byte == 0x07 || byte == 0x08;
+    const std::size_t sequence = utf8_sequence(text, at);
+    utf8 = utf8 || sequence != 0;
+    ++width;
+    ++at;
+  }
+  check_width(report, file, line, width);
+  if (malformed) {
+    report.warn(file, "holds a malformed @X code, which a caller sees as text", line);
+  }
+  if (unknown) {
+    report.warn(file, "holds an @...@ code the bulletin does not use: a caller may see it as text",
+                line);
+  }
+  if (utf8) {
+    report.warn(file, "looks like UTF-8: a code page 437 screen shows other characters", line);
+  }
+  if (controls) {
+    report.warn(file, "holds ESC, BEL or backspace bytes, which a caller's terminal acts on", line);
+  }
+}
+
+}  // namespace adagious::check
