@@ -179,7 +179,7 @@ def main():
     plain_dir = cases["plain"]
     plain_path = os.path.join(plain_dir, "ADAGIOUS.DAT")
     wc = lambda: timed(["wc", "-l", plain_path])
-    for path in ("avx2", "sse2", "portable"):
+    for path in ("avx2", "portable"):
         path_env = dict(env, ADAGIOUS_SCAN=path)
         ratio = paired_ratio(lambda: timed([program], cwd=plain_dir, env=path_env), wc, pairs)
         print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, scans forced to " + path, "-")

@@ -9,8 +9,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace adagious::scan {
@@ -24,11 +22,7 @@ ScanPath best_path() {
     return ScanPath::kAvx2;
   }
 #endif
-#if defined(__SSE2__)
-  return ScanPath::kSse2;
-#else
   return ScanPath::kPortable;
-#endif
 }
 
 // A path no faster than the processor's best.
@@ -36,16 +30,13 @@ ScanPath within_reach(ScanPath wanted) {
   return std::max(wanted, best_path());
 }
 
-// The best path, or the one ADAGIOUS_SCAN names (avx2, sse2, portable), so
+// The best path, or the portable one where ADAGIOUS_SCAN names it, so
 // that tests and benchmarks can run every path on one machine.
 ScanPath first_path() {
   const char* const named = std::getenv("ADAGIOUS_SCAN");
   const std::string_view name = named != nullptr ? named : "";
   if (name == "portable") {
     return ScanPath::kPortable;
-  }
-  if (name == "sse2") {
-    return within_reach(ScanPath::kSse2);
   }
   return best_path();
 }
@@ -173,24 +164,39 @@ bool regular_portable(const std::uint8_t* data, std::size_t count, bool has_befo
 
 }  // namespace
 
+namespace {
+
+// The sum of the eight byte lanes of `counters`.
+constexpr std::uint64_t lane_sum(std::uint64_t counters) {
+  constexpr std::uint64_t kEvenLanes = 0x00FF00FF00FF00FFU;
+  const std::uint64_t pairs = (counters & kEvenLanes) + ((counters >> 8) & kEvenLanes);
+  return (pairs * 0x0001000100010001U) >> 48;
+}
+
+}  // namespace
+
 BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
                                        bool has_before) {
-  // A word at a time. A word with no byte under 0x20 holds no CR, LF or
-  // Ctrl-Z and is passed over with one test, as most words of a text are.
-  // The CRs of the others are counted; a Ctrl-Z, or an LF followed by a CR,
-  // is a suspect, and only then are the blocks looked at again with the
-  // byte in front of each LF, as an empty line's CR LF is regular.
+  // A word at a time with no branch on the bytes, as lines of any length put
+  // a CR in words no branch could foresee. Each CR lane adds one to its byte
+  // of `counters`, summed up before any byte can overflow. A Ctrl-Z, or an
+  // LF followed by a CR, is a suspect, and only then are the blocks looked
+  // at again with the byte in front of each LF, as an empty line's CR LF is
+  // regular.
+  constexpr std::size_t kMostWordsCounted = 255;
+  const std::size_t words = 8 * count;
   std::uint64_t line_ends = 0;
   std::uint64_t suspects = 0;
-  for (std::size_t i = 0; i < 64 * count; i += 8) {
-    const std::uint64_t bytes = load_word(data + i);
-    if (((bytes - kLanes * 0x20) & ~bytes & kHighBits) == 0) {
-      continue;
+  for (std::size_t first = 0; first < words; first += kMostWordsCounted) {
+    const std::size_t last = std::min(words, first + kMostWordsCounted);
+    std::uint64_t counters = 0;
+    for (std::size_t word = first; word < last; ++word) {
+      const std::uint64_t bytes = load_word(data + 8 * word);
+      counters += lanes_equal(bytes, '\r') >> 7;
+      suspects |= lanes_equal(bytes, 0x1A) |
+                  (lanes_equal(bytes, '\n') & lanes_equal(load_word(data + 8 * word + 1), '\r'));
     }
-    const std::uint64_t carriage_returns = lanes_equal(bytes, '\r');
-    line_ends += ((carriage_returns >> 7) * kLanes) >> 56;  // At most 8.
-    suspects |= lanes_equal(bytes, 0x1A) |
-                (lanes_equal(bytes, '\n') & lanes_equal(load_word(data + i + 1), '\r'));
+    line_ends += lane_sum(counters);
   }
   return {line_ends, suspects == 0 || regular_portable(data, count, has_before)};
 }
@@ -240,33 +246,9 @@ const std::uint8_t* find_nth_carriage_return(const std::uint8_t* begin, const st
   return nullptr;
 }
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 
 namespace {
-
-void classify_blocks_sse2(const std::uint8_t* data, std::size_t count, LineByteMasks* out) {
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i ctrl_z = _mm_set1_epi8(0x1A);
-  for (std::size_t n = 0; n < count; ++n) {
-    const std::uint8_t* block = data + 64 * n;
-    LineByteMasks masks;
-    for (int i = 0; i < 4; ++i) {
-      __m128i bytes;
-      std::memcpy(&bytes, block + std::size_t{16} * static_cast<std::size_t>(i), sizeof bytes);
-      const auto shift = static_cast<unsigned>(16 * i);
-      const auto mask = [&](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << shift;
-      };
-      masks.carriage_returns |= mask(_mm_cmpeq_epi8(bytes, carriage_return));
-      masks.line_feeds |= mask(_mm_cmpeq_epi8(bytes, line_feed));
-      masks.ctrl_zs |= mask(_mm_cmpeq_epi8(bytes, ctrl_z));
-    }
-    out[n] = masks;
-  }
-}
-
-#if defined(__x86_64__)
 
 // One block of 64 bytes with AVX2.
 __attribute__((target("avx2"), always_inline)) inline LineByteMasks classify_one_avx2(
@@ -468,9 +450,9 @@ __attribute__((target("avx2"))) const std::uint8_t* find_line_byte_avx2(const st
   return begin;
 }
 
-#endif
-
 }  // namespace
+
+#endif
 
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
 #if defined(__x86_64__)
@@ -479,11 +461,7 @@ void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks*
     return;
   }
 #endif
-  if (on(ScanPath::kPortable)) {
-    classify_blocks_portable(data, count, masks);
-    return;
-  }
-  classify_blocks_sse2(data, count, masks);
+  classify_blocks_portable(data, count, masks);
 }
 
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
@@ -495,39 +473,8 @@ const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t
     }
   }
 #endif
-  if (on(ScanPath::kPortable)) {
-    return find_portable(begin, end);
-  }
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i ctrl_z = _mm_set1_epi8(0x1A);
-  while (end - begin >= 16) {
-    __m128i block;
-    std::memcpy(&block, begin, sizeof block);
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, carriage_return), _mm_cmpeq_epi8(block, line_feed)),
-        _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, ctrl_z)));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) {
-      return begin + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-    begin += 16;
-  }
-  return find_portable(begin, end);
+  return find_portable(begin, end);  // All of it, or the bytes the vectors left.
 }
-
-#else
-
-const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end) {
-  return find_portable(begin, end);
-}
-
-void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks) {
-  classify_blocks_portable(data, count, masks);
-}
-
-#endif
 
 // The processor picks the vector path where it has AVX2.
 BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {

@@ -6,10 +6,10 @@
 namespace adagious::scan {
 
 // The ways the scans below can work, fastest first: 32 bytes at a time
-// (AVX2), 16 (SSE2), or the portable code. The fastest the processor has is
-// taken, unless the environment variable ADAGIOUS_SCAN names a slower one
-// ("sse2", "portable") when the program starts.
-enum class ScanPath : std::uint8_t { kAvx2, kSse2, kPortable };
+// (AVX2), or the portable code, a machine word at a time. The fastest the
+// processor has is taken, unless the environment variable ADAGIOUS_SCAN
+// names the portable one ("portable") when the program starts.
+enum class ScanPath : std::uint8_t { kAvx2, kPortable };
 ScanPath scan_path();
 // Makes every scan take `path` from here on, or the fastest the processor
 // has where it lacks that one; returns the path taken. For tests, which run
@@ -17,8 +17,8 @@ ScanPath scan_path();
 ScanPath use_scan_path(ScanPath path);
 
 // The first byte in [begin, end) that is CR, LF, NUL or Ctrl-Z (the bytes
-// that steer line reading), or `end` when there is none. Scans 16 bytes at a
-// time with SSE2 where the processor has it.
+// that steer line reading), or `end` when there is none. Scans 32 bytes at a
+// time with AVX2 where the processor has it.
 const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t* end);
 
 // Where the line bytes stand in a block of 64: bit i is set for byte i.
@@ -74,7 +74,7 @@ constexpr std::size_t kTextSlack = 32;
 TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
 TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
 
-// The same, one byte at a time: what processors without SSE2 run.
+// The same, a word at a time: what processors without AVX2 run.
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end);
 
 }  // namespace adagious::scan

@@ -24,8 +24,7 @@ namespace codes = adagious::codes;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> plain(size + scan::kTextSlack);
   const scan::TextBytes expected = scan::classify_text_portable(data, size, plain.data());
-  for (const scan::ScanPath path :
-       {scan::ScanPath::kAvx2, scan::ScanPath::kSse2, scan::ScanPath::kPortable}) {
+  for (const scan::ScanPath path : {scan::ScanPath::kAvx2, scan::ScanPath::kPortable}) {
     scan::use_scan_path(path);
     std::vector<std::uint8_t> upper(size + scan::kTextSlack);
     check(scan::classify_text(data, size, upper.data()) == expected);

@@ -166,6 +166,36 @@ TEST(ByteScan, SummaryTellsWhereEveryCrEndsALine) {
   });
 }
 
+// Long runs, in which each path's per-byte counters must be summed up
+// before they overflow.
+TEST(ByteScan, SummaryCountsLongRunsOfLineEnds) {
+  testkit::on_every_scan_path([&] {
+    struct Case {
+      const char* name;
+      std::string pattern;
+      std::uint64_t line_ends;  // In 1,000 blocks.
+    };
+    const Case cases[] = {
+        {"CRs only", "\r", 64000},
+        {"CR LF lines", "\r\n", 32000},
+        {"lines of 16", "sixteen bytes!\r\n", 4000},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string bytes;
+      while (bytes.size() < 64 * 1000 + 1) {
+        bytes += c.pattern;
+      }
+      const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      for (const BlockSummary& summary :
+           {summarize_blocks(data, 1000, false), summarize_blocks_portable(data, 1000, false)}) {
+        EXPECT_TRUE(summary.regular);
+        EXPECT_EQ(summary.line_ends, c.line_ends);
+      }
+    }
+  });
+}
+
 TEST(ByteScan, FindsTheLastAndTheNthCarriageReturn) {
   testkit::on_every_scan_path([&] {
     std::string bytes(200, 'x');

@@ -6,7 +6,7 @@
 
 namespace adagious::testkit {
 
-// Runs `body` once on each scan path this processor has (AVX2, SSE2, the
+// Runs `body` once on each scan path this processor has (AVX2, the
 // portable code), the path named in any failure, and puts the path in use
 // before back afterwards.
 template <typename Body>
@@ -16,8 +16,7 @@ void on_every_scan_path(Body body) {
   constexpr struct {
     ScanPath path;
     const char* name;
-  } kPaths[] = {
-      {ScanPath::kAvx2, "AVX2"}, {ScanPath::kSse2, "SSE2"}, {ScanPath::kPortable, "portable"}};
+  } kPaths[] = {{ScanPath::kAvx2, "AVX2"}, {ScanPath::kPortable, "portable"}};
   for (const auto& [path, name] : kPaths) {
     if (scan::use_scan_path(path) != path) {
       continue;  // Not on this processor.
