@@ -193,12 +193,18 @@ BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t cou
     for (std::size_t word = first; word < last; ++word) {
       const std::uint64_t bytes = load_word(data + 8 * word);
       counters += lanes_equal(bytes, '\r') >> 7;
-      suspects |= lanes_equal(bytes, 0x1A) |
-                  (lanes_equal(bytes, '\n') & lanes_equal(load_word(data + 8 * word + 1), '\r'));
+      // A lane is zero where the byte is a Ctrl-Z, or an LF that the next
+      // byte (the same lane of the word one byte on) follows as a CR.
+      const std::uint64_t ctrl_z = bytes ^ (kLanes * 0x1A);
+      const std::uint64_t line_feed_then_cr =
+          (bytes ^ (kLanes * '\n')) | (load_word(data + 8 * word + 1) ^ (kLanes * '\r'));
+      suspects |=
+          ((ctrl_z - kLanes) & ~ctrl_z) | ((line_feed_then_cr - kLanes) & ~line_feed_then_cr);
     }
     line_ends += lane_sum(counters);
   }
-  return {line_ends, suspects == 0 || regular_portable(data, count, has_before)};
+  // A word's high bits there are set only where it has a zero lane.
+  return {line_ends, (suspects & kHighBits) == 0 || regular_portable(data, count, has_before)};
 }
 
 namespace {
