@@ -1,13 +1,10 @@
 #include "quote/quote_pick.h"
 
-#include <cfloat>
-#include <cmath>
+#include <cstdint>
 
 namespace adagious::quote {
 
 namespace {
-
-static_assert(LDBL_MANT_DIG == 64, "the pick is formed in 64-bit extended precision");
 
 constexpr int kChannel = 1;
 
@@ -25,10 +22,14 @@ float count_quotes(textfile::Channels& files) {
 }
 
 float pick_from_draw(float draw, float count) {
-  // draw * count needs at most 48 bits and + 1 at most 49, so the extended
-  // sum is exact and the floor is the integer (n * c >> 24) + 1.
-  const long double sum = static_cast<long double>(draw) * static_cast<long double>(count) + 1.0L;
-  return static_cast<float>(std::floor(sum));
+  // A draw is n / 2^24 for a whole n under 2^24, and the count a whole c up
+  // to 2^24: floor(draw * count + 1) is then exactly (n * c >> 24) + 1. The
+  // product has at most 48 bits, which a 64-bit integer holds on every host,
+  // whatever the width of its floating types. The result, at most 2^24, is
+  // exact in a single.
+  const auto drawn = static_cast<std::uint64_t>(draw * 16777216.0F);  // Exact: times 2^24.
+  const auto lines = static_cast<std::uint64_t>(count);
+  return static_cast<float>((drawn * lines >> 24) + 1);
 }
 
 std::string read_quote(textfile::Channels& files, float pick) {

@@ -21,9 +21,11 @@ float count_as_single(std::uint64_t lines);
 // end of the file and closes it. Returns the count as a single.
 float count_quotes(textfile::Channels& files);
 
-// floor(r * count + 1) in extended precision, stored as a single: a whole
-// number from 1 to count (1 when count is 0). With r = 9236419 / 2^24 and a
-// count of 10 it gives 6.
+// floor(r * count + 1), exact, stored as a single: a whole number from 1 to
+// count (1 when count is 0). With r = 9236419 / 2^24 and a count of 10 it
+// gives 6.
+// REQUIRES: r a draw (a multiple of 2^-24 in [0, 1)), count a whole number
+// from 0 to 2^24.
 float pick_from_draw(float draw, float count);
 
 // Second pass: opens ADAGIOUS.DAT again on channel 1, reads up to line

@@ -47,6 +47,13 @@ TEST(QuotePick, PickFromDraw) {
       {0xFFFFFF, 1.0F, 1.0F},
       {0xFFFFFF, 16777216.0F, 16777216.0F},
       {0x800000, 16777216.0F, 8388609.0F},
+      {0x000001, 16777216.0F, 2.0F},
+      {0x000000, 16777216.0F, 1.0F},
+      {0x7FFFFF, 2.0F, 1.0F},
+      {0x800000, 2.0F, 2.0F},
+      {0xAAAAAA, 3.0F, 2.0F},  // 0xAAAAAA * 3 just under 2 * 2^24,
+      {0xAAAAAB, 3.0F, 3.0F},  // and just over.
+      {0xFFFFFF, 16777215.0F, 16777215.0F},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.drawn);
