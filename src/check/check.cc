@@ -49,6 +49,7 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
   on_threads(count, [&](std::size_t i) {
     try {
       files.visit_stretch(kChannel, i, checked[i]->checker);
+      checked[i]->checker.finish();
     } catch (...) {
       checked[i]->failure = std::current_exception();
     }

@@ -19,6 +19,8 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
 
   std::uint64_t quotes() const { return quotes_; }
   std::uint64_t with_line_feeds() const { return with_line_feeds_; }
+  // Files the last records, once the stretch is read.
+  void finish() { records_.file_staged(); }
   const QuoteRecords& records() const { return records_; }
 
  private:

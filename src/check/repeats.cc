@@ -9,10 +9,17 @@
 
 namespace adagious::check {
 
+void QuoteRecords::file_staged() {
+  for (std::size_t i = 0; i < staged_count_; ++i) {
+    file(staged_[i]);
+  }
+  staged_count_ = 0;
+}
+
 // A record is the hash's low 56 bits shifted up, over the line's top 8
 // bits; then the tag; then the line's low 16 bits.
-void QuoteRecords::add(std::uint64_t loose_hash, std::uint32_t tag, std::uint64_t line) {
-  Bucket& bucket = buckets_[loose_hash >> (64 - kBucketBits)];
+void QuoteRecords::file(const Staged& quote) {
+  Bucket& bucket = buckets_[quote.loose_hash >> (64 - kBucketBits)];
   if (bucket.in_last == kPerBlock) {
     Block* const block = new_block();
     (bucket.last == nullptr ? bucket.first : bucket.last->next) = block;
@@ -20,11 +27,11 @@ void QuoteRecords::add(std::uint64_t loose_hash, std::uint32_t tag, std::uint64_
     bucket.in_last = 0;
   }
   unsigned char* const at = bucket.last->records + bucket.in_last * kRecordSize;
-  const std::uint64_t index = line - 1;
-  const std::uint64_t word = loose_hash << kBucketBits | index >> 16;
+  const std::uint64_t index = quote.line - 1;
+  const std::uint64_t word = quote.loose_hash << kBucketBits | index >> 16;
   const auto low = static_cast<std::uint16_t>(index);
   std::memcpy(at, &word, 8);
-  std::memcpy(at + 8, &tag, 4);
+  std::memcpy(at + 8, &quote.tag, 4);
   std::memcpy(at + 12, &low, 2);
   ++bucket.in_last;
   ++bucket.count;

@@ -14,10 +14,10 @@ namespace adagious::check {
 // What the repeat search keeps of each quote of one stretch of the quote
 // file: a hash of the quote loosened, a tag of it as it stands (the low half
 // of its own hash) and its line in the stretch, 14 bytes a quote. Each
-// record is filed as it comes into one of 256 buckets by the top bits of its
-// hash, which it then needs no room for, so the search looks at a bucket at
-// a time through a table small enough for the cache, with no pass that
-// counts or copies them. A stretch's buckets grow by 4 KiB blocks carved in
+// record is filed, a few hundred at a time, into one of 256 buckets by the
+// top bits of its hash, which it then needs no room for, so the search
+// looks at a bucket at a time through a table small enough for the cache,
+// with no pass that counts or copies them. A stretch's buckets grow by 4 KiB blocks carved in
 // turn from 2 MiB chunks (a large page each): only a stretch's last chunk is
 // ever part empty.
 class QuoteRecords {
@@ -39,7 +39,15 @@ class QuoteRecords {
   QuoteRecords& operator=(const QuoteRecords&) = delete;
 
   // Files the quote on `line` (from 1 to kMostLines) of the stretch.
-  void add(std::uint64_t loose_hash, std::uint32_t tag, std::uint64_t line);
+  void add(std::uint64_t loose_hash, std::uint32_t tag, std::uint64_t line) {
+    staged_[staged_count_++] = {loose_hash, tag, line};
+    if (staged_count_ == kStaged) {
+      file_staged();
+    }
+  }
+  // Files the quotes added since the last call; walk() and count() see
+  // only those filed.
+  void file_staged();
 
   std::uint64_t count(std::size_t bucket) const { return buckets_[bucket].count; }
   // Calls visit(record) for each quote of `bucket` in line order while it
@@ -76,6 +84,18 @@ class QuoteRecords {
 
   static Record read(const unsigned char* at);
   Block* new_block();
+
+  // Quotes are filed in batches, so that the 256 blocks being filled are
+  // written in bursts and leave the cache to the reading between them.
+  struct Staged {
+    std::uint64_t loose_hash;
+    std::uint32_t tag;
+    std::uint64_t line;
+  };
+  void file(const Staged& quote);
+  static constexpr std::size_t kStaged = 512;
+  std::array<Staged, kStaged> staged_;
+  std::size_t staged_count_ = 0;
 
   std::array<Bucket, kBuckets> buckets_{};
   std::vector<platform::LargeMemory> chunks_;
