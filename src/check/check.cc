@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kChannel = 1;
 
+// What a file read with LF line ends gets told.
+constexpr std::string_view kLineFeedEnds =
+    "has LF line ends, which a run takes as line ends; TriBBS's own tools want CR LF: "
+    "convert it with unix2dos";
+
 // One stretch of the quote file, checked on a thread of its own; its line
 // numbers start again at 1.
 struct Checked {
@@ -85,7 +90,11 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
     report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
   }
   tell_a_change();
+  const bool line_feed_ends = files.line_ends(kChannel) == textfile::LineEnds::kLineFeed;
   files.close(kChannel);
+  if (line_feed_ends) {
+    report.warn(file, kLineFeedEnds, 0);
+  }
   if (quotes != 0 && with_line_feeds == quotes) {
     report.warn(file, "looks saved with LF line ends: convert it with unix2dos", 0);
   }
@@ -120,6 +129,9 @@ int check_run(platform::Host& host, textfile::Channels& files, const Stretches& 
                                   &configuration.header_3};
   for (std::uint64_t i = 0; i < 3; ++i) {
     check_text(report, cfg, i + 1, *headers[i], 0);
+  }
+  if (configuration.line_feed_ends) {
+    report.warn(cfg, kLineFeedEnds, 0);
   }
   const std::uint64_t quotes = check_quotes(report, files, stretches);
   check_bulletin_path(report, files, configuration.bulletin_path);

@@ -10,6 +10,7 @@ Configuration read_configuration(textfile::Channels& files) {
   configuration.header_2 = files.read_line(kChannel);
   configuration.header_3 = files.read_line(kChannel);
   configuration.bulletin_path = files.read_line(kChannel);
+  configuration.line_feed_ends = files.line_ends(kChannel) == textfile::LineEnds::kLineFeed;
   files.close(kChannel);
   return configuration;
 }

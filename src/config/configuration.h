@@ -14,6 +14,8 @@ struct Configuration {
   std::string header_2;
   std::string header_3;
   std::string bulletin_path;
+  // Read with LF line ends (see textfile::LineEnds).
+  bool line_feed_ends = false;
 };
 
 // Reads ADAGIOUS.CFG from the current directory on channel 1 and closes it.

@@ -151,7 +151,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   try {
     opened->reader =
         std::make_unique<LineReader>(file_system_, file.handle, id.regular ? &index_ : nullptr,
-                                     id.regular ? id.size : LineReader::kBlockSize);
+                                     id.regular ? id.size : LineReader::kBlockSize, id.regular);
   } catch (const std::bad_alloc&) {
     file_system_.close(file.handle);  // Not in the table yet: close_all() would miss it.
     throw;
@@ -384,6 +384,7 @@ std::size_t Channels::read_line(int channel, std::string& line) {
   if (line.find('\n') != std::string::npos) {
     note_line_feeds(open.name);
   }
+  note_line_feed_ends(open);
   return open.reader->dropped_nuls();
 }
 
@@ -404,6 +405,7 @@ void Channels::visit_lines(int channel, LineReader::LineVisitor& visitor) {
     }
   } noting(*this, open.name, visitor);
   visit_stretch(channel, 0, noting);  // The whole file, unless it was cut.
+  note_line_feed_ends(open);
 }
 
 namespace {
@@ -480,6 +482,9 @@ std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::ui
   for (std::size_t i = 0; i < stretches.size(); ++i) {
     stretches[i]->reader = std::make_unique<LineReader>(file_system_, stretches[i]->handle(),
                                                         nullptr, starts[i + 2] - starts[i + 1]);
+    // A stretch begins after a CR, so the file has CR line ends, or the CR
+    // lies past a Ctrl-Z and the stretch is no part of the file.
+    stretches[i]->reader->take_line_ends(LineEnds::kCarriageReturn);
     stretches[i]->reader->read_only(starts[i + 1], starts[i + 2]);
   }
   open.stretches = std::move(stretches);
@@ -528,7 +533,22 @@ bool Channels::end_of_file(int channel) {
 
 std::uint64_t Channels::count_lines(int channel) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
-  return on_file(open.name, [&] { return open.reader->count_lines(); });
+  const std::uint64_t count = on_file(open.name, [&] { return open.reader->count_lines(); });
+  note_line_feed_ends(open);
+  return count;
+}
+
+LineEnds Channels::line_ends(int channel) {
+  Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
+  return on_file(open.name, [&] { return open.reader->line_ends(); });
+}
+
+// A file read with LF line ends is noted as one that holds LFs, which it
+// does: the sysop still learns that tools on the BBS's side want CR LF.
+void Channels::note_line_feed_ends(Entry& open) {
+  if (open.reader->line_ends() == LineEnds::kLineFeed) {
+    note_line_feeds(open.name);
+  }
 }
 
 void Channels::skip_lines(int channel, std::uint64_t count) {

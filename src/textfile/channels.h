@@ -111,6 +111,9 @@ class Channels {
   void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
+  // What ends the lines of the reading channel's file (see LineEnds).
+  // Raises the read faults.
+  LineEnds line_ends(int channel);
   // The id of the file open on the channel as it is now (its size and
   // change times included). Raises kBadFileNameOrNumber (52, not open).
   platform::FileId identify(int channel);
@@ -183,6 +186,7 @@ class Channels {
   void hand_over(int channel);
   void release(int channel);
   void note_line_feeds(const std::string& name);
+  void note_line_feed_ends(Entry& open);
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;

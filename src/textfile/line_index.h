@@ -2,9 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace adagious::textfile {
+
+// What ends a line of a file: a CR, or an LF in a file whose bytes in front
+// of its first Ctrl-Z (all of them, when it has none) hold an LF and no CR,
+// as a file saved with LF line ends does. Such a file reads as if each of
+// its LFs were a CR.
+enum class LineEnds : std::uint8_t { kCarriageReturn, kLineFeed };
 
 // A line start seen while reading: after `lines` lines the next byte is at
 // `offset` in the file. The `tail_size` bytes in front of it (at most
@@ -41,8 +48,14 @@ class LineIndex {
   Checkpoint nearest(std::uint64_t lines) const;
   // The line count whose line start note() keeps next.
   std::uint64_t wanted() const { return next_; }
+  // The line ends the checkpoints were taken with, once the first reader
+  // has told them: a later pass reads with the same, so that the tails it
+  // hashes again are the same bytes.
+  std::optional<LineEnds> line_ends() const { return line_ends_; }
+  void set_line_ends(LineEnds line_ends) { line_ends_ = line_ends; }
 
  private:
+  std::optional<LineEnds> line_ends_;
   std::vector<Checkpoint> checkpoints_;
   std::uint64_t spacing_ = kFirstSpacing;
   std::uint64_t next_ = kFirstSpacing;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "error/error.h"
 #include "scan/byte_scan.h"
@@ -45,12 +46,105 @@ std::size_t buffer_size_for(std::uint64_t size_hint) {
 }  // namespace
 
 LineReader::LineReader(platform::FileSystem& file_system, int handle, LineIndex* index,
-                       std::uint64_t size_hint)
+                       std::uint64_t size_hint, bool seekable)
     : file_system_(file_system),
       handle_(handle),
       index_(index),
+      seekable_(seekable),
+      line_ends_(index != nullptr ? index->line_ends() : std::nullopt),
       buffer_size_(buffer_size_for(size_hint)),
       buffer_(static_cast<std::uint8_t*>(::operator new[](buffer_size_, kBufferAlignment))) {}
+
+namespace {
+
+// What bytes from the start of a file tell of its line ends, as far as
+// they go: the first CR or Ctrl-Z decides, an LF in front of it counts.
+struct LineEndsSeen {
+  bool line_feed = false;
+  bool decided = false;
+  bool carriage_return = false;  // What decided, when decided.
+
+  void look_at(const std::uint8_t* bytes, std::size_t size) {
+    const auto* const end = bytes + size;
+    const auto* stop = static_cast<const std::uint8_t*>(std::memchr(bytes, kCarriageReturn, size));
+    stop = stop != nullptr ? stop : end;
+    const auto* const ctrl_z = static_cast<const std::uint8_t*>(
+        std::memchr(bytes, kCtrlZ, static_cast<std::size_t>(stop - bytes)));
+    stop = ctrl_z != nullptr ? ctrl_z : stop;
+    line_feed = line_feed ||
+                std::memchr(bytes, kLineFeed, static_cast<std::size_t>(stop - bytes)) != nullptr;
+    if (stop != end) {
+      decided = true;
+      carriage_return = *stop == kCarriageReturn;
+    }
+  }
+  LineEnds line_ends() const {
+    return line_feed && !carriage_return ? LineEnds::kLineFeed : LineEnds::kCarriageReturn;
+  }
+};
+
+}  // namespace
+
+void LineReader::tell_line_ends(const std::uint8_t* first, std::size_t size) {
+  LineEndsSeen seen;
+  seen.look_at(first, size);
+  if (!seen.decided && size != 0 && seekable_ && size < end_) {
+    // Neither a CR nor a Ctrl-Z yet: the rest of the file tells, read on
+    // into a buffer of its own.
+    std::vector<std::uint8_t> ahead(kBlockSize);
+    std::uint64_t offset = size;
+    while (!seen.decided && offset < end_) {
+      const platform::Transferred got = file_system_.read(
+          handle_, ahead.data(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(ahead.size(), end_ - offset)));
+      if (got.fault != platform::Fault::kNone) {
+        raise_fault(Operation::kRead, got.fault);
+      }
+      if (got.count == 0) {
+        break;
+      }
+      seen.look_at(ahead.data(), got.count);
+      offset += got.count;
+    }
+    if (const platform::Fault fault = file_system_.seek(handle_, size);
+        fault != platform::Fault::kNone) {
+      raise_fault(Operation::kRead, fault);
+    }
+  }
+  line_ends_ = seen.line_ends();
+  if (index_ != nullptr) {
+    index_->set_line_ends(*line_ends_);
+  }
+}
+
+// Every read from the host comes through here: the first one, from the
+// start of the file, tells the line ends, and with LF line ends each LF
+// read becomes the CR it stands for.
+platform::Transferred LineReader::read_from_host(std::uint8_t* into, std::size_t wanted) {
+  const platform::Transferred got =
+      wanted == 0 ? platform::Transferred{} : file_system_.read(handle_, into, wanted);
+  if (got.fault != platform::Fault::kNone) {
+    raise_fault(Operation::kRead, got.fault);
+  }
+  if (!line_ends_) {
+    if (buffer_offset_ == 0 && into == buffer_.get()) {
+      tell_line_ends(into, got.count);
+    } else {
+      line_ends_ = LineEnds::kCarriageReturn;  // Not read from the start: the rule.
+    }
+  }
+  if (*line_ends_ == LineEnds::kLineFeed) {
+    std::replace(into, into + got.count, kLineFeed, kCarriageReturn);
+  }
+  return got;
+}
+
+LineEnds LineReader::line_ends() {
+  if (!line_ends_) {
+    at_end();
+  }
+  return line_ends_.value_or(LineEnds::kCarriageReturn);
+}
 
 void LineReader::FreeBuffer::operator()(std::uint8_t* buffer) const {
   ::operator delete[](buffer, kBufferAlignment);
@@ -67,12 +161,7 @@ bool LineReader::at_end() {
     length_ = 0;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size_, end_ - buffer_offset_));
-    const platform::Transferred got =
-        wanted == 0 ? platform::Transferred{} : file_system_.read(handle_, buffer_.get(), wanted);
-    if (got.fault != platform::Fault::kNone) {
-      raise_fault(Operation::kRead, got.fault);
-    }
-    length_ = got.count;
+    length_ = read_from_host(buffer_.get(), wanted).count;
     if (length_ == 0) {
       more_data_ = false;
       return true;
@@ -365,10 +454,7 @@ bool LineReader::checkpoint_stands(const Checkpoint& checkpoint) {
   move_to(checkpoint.offset - checkpoint.tail_size);
   while (length_ < checkpoint.tail_size) {
     const platform::Transferred got =
-        file_system_.read(handle_, buffer_.get() + length_, buffer_size_ - length_);
-    if (got.fault != platform::Fault::kNone) {
-      raise_fault(Operation::kRead, got.fault);
-    }
+        read_from_host(buffer_.get() + length_, buffer_size_ - length_);
     if (got.count == 0) {
       return false;
     }
@@ -389,8 +475,10 @@ void LineReader::skip_lines(std::uint64_t count) {
       if (checkpoint_stands(checkpoint)) {
         lines_read_ = checkpoint.lines;
       } else {
-        // The file is not what the index saw: read it plainly from the start.
+        // The file is not what the index saw: read it plainly from the
+        // start, its line ends told again.
         *index_ = LineIndex{};
+        line_ends_.reset();
         move_to(0);
         lines_read_ = 0;
       }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ namespace adagious::textfile {
 // CR right after a data LF is data too (LF CR stays inside a line). NUL bytes
 // are dropped. A Ctrl-Z ends the file wherever it stands, and a last line
 // needs no terminator. A line that takes 32,767 bytes or more of the file,
-// dropped NULs counted, is refused.
+// dropped NULs counted, is refused. A file with LF line ends (see LineEnds)
+// reads by the same rules with each LF taken as a CR: every byte read from
+// the host is translated so, before any rule looks at it.
 //
 // The host is asked for large blocks; which block boundaries fall where
 // changes nothing that a caller can see.
@@ -35,8 +38,14 @@ class LineReader {
   // file gets a buffer of its size (and a little), which makes the start of
   // a run on a small file cheaper. The file may still grow; it is then read
   // in pieces of that size.
+  // The line ends are told from the file's first bytes when it is first
+  // read, from its start: when those hold neither a CR nor a Ctrl-Z, a
+  // `seekable` file is read on as far as needed to tell, and the reading
+  // goes back to where it was; any other file is told by its first read
+  // alone, so that a pipe is never waited on nor read twice. An index that
+  // has line ends gives them instead.
   LineReader(platform::FileSystem& file_system, int handle, LineIndex* index,
-             std::uint64_t size_hint = kBlockSize);
+             std::uint64_t size_hint = kBlockSize, bool seekable = true);
 
   // True once no byte is left. Never consumes data.
   // Raises the read faults.
@@ -77,6 +86,13 @@ class LineReader {
   // REQUIRES: nothing read yet and no index.
   void read_only(std::uint64_t begin, std::uint64_t end);
 
+  // The file's line ends; reads its first bytes when they are not told yet.
+  // Raises the read faults.
+  LineEnds line_ends();
+  // Reads with `line_ends` whatever the bytes say: for a reader that starts
+  // inside the file.
+  void take_line_ends(LineEnds line_ends) { line_ends_ = line_ends; }
+
   // The NUL bytes the last read_line() dropped, and whether the end of the
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
   std::size_t dropped_nuls() const { return dropped_nuls_; }
@@ -101,6 +117,8 @@ class LineReader {
   template <typename Sink>
   void scan_line(Sink& sink);
   bool at_end();
+  platform::Transferred read_from_host(std::uint8_t* into, std::size_t wanted);
+  void tell_line_ends(const std::uint8_t* first, std::size_t size);
   void line_done();
   void keep_tail_of_block();
   std::uint64_t count_whole_lines();
@@ -111,6 +129,8 @@ class LineReader {
   platform::FileSystem& file_system_;
   const int handle_;
   LineIndex* const index_;
+  const bool seekable_;
+  std::optional<LineEnds> line_ends_;
   // The buffer starts on a page: the host copies into a buffer that is not
   // aligned to its cache lines at a fraction of the speed (a third, on some
   // processors). It is never zero-filled.

@@ -120,6 +120,10 @@ TEST(Check, EachProblemWithItsLineNumbers) {
       {"control bytes", "a\x1B[2Jb\r\nc\x07\r\nd\be\r\n",
        "ADAGIOUS.DAT: lines 1, 2, 3: " + controls + "3 quotes; 0 errors, 3 warnings\n"},
       {"LF-only file", "a\nb\nc\n",
+       "ADAGIOUS.DAT: warning: has LF line ends, which a run takes as line ends; TriBBS's own "
+       "tools want CR LF: convert it with unix2dos\n"
+       "3 quotes; 0 errors, 1 warning\n"},
+      {"LF lines and a CR", "a\nb\nc\r\n",
        "ADAGIOUS.DAT: line 1: " + lf_inside +
            "ADAGIOUS.DAT: warning: looks saved with LF line ends: convert it with unix2dos\n"
            "1 quote; 0 errors, 2 warnings\n"},
@@ -253,6 +257,7 @@ TEST(Check, TheReportIsTheSameHoweverTheFileIsCut) {
       {"a Ctrl-Z part-way", many + "\x1A" + many},
       {"a line a run fails on, part-way", many + std::string(32767, 'q') + "\r\n" + many},
       {"LF line ends", "a\nb\nc\nd\ne\nf\ng\nh\n"},
+      {"LF line ends, CRs after a Ctrl-Z", "a\nb\nc\nd\n\x1A" + many},
       {"LF CR inside lines", "a\n\rb\r\nc\n\rd\r\ne\n\r\r\n"},
   };
   for (const Case& c : cases) {

@@ -25,7 +25,8 @@ TEST(Configuration, ReadsFourLines) {
       {"h1\r\nh2\r\nh3\r\n\nX.BBS\r\n", "\nX.BBS", 0},
       {"h1\r\nh2\r\nh3\r\nX.BBS\r\n\x1A", "X.BBS", 0},
       {"h1\r\nh2\r\nh3\r\n", "", 62},
-      {"h1\nh2\nh3\nX.BBS\n", "", 62},
+      {"h1\nh2\nh3\nX.BBS\n", "X.BBS", 0},  // LF line ends.
+      {"h1\nh2\nh3\r\nX.BBS\n", "", 62},    // A CR: LFs are data.
       {"h1\r\nh2\r\n\x1Ah3\r\nX.BBS\r\n", "", 62},
   };
   for (const Case& c : cases) {

@@ -27,9 +27,9 @@ expect_status 62
 expect_in out "ERROR # 62 At 0 - HELP SCREEN"
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
-case="configuration saved with LF endings"
+case="configuration with LF endings and a CR, which makes them data"
 fresh_dir
-printf 'a\nb\nc\nDAILY.BBS\n' >ADAGIOUS.CFG
+printf 'a\nb\nc\r\nDAILY.BBS\n' >ADAGIOUS.CFG
 quotes 3
 run_at 12:00:00
 expect_status 62

@@ -92,14 +92,17 @@ expect_status 0
 [ "$(ls | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT bulletin err out " ] ||
   fail "$case: directory holds $(ls)"
 
-case="--check on an LF-only quote file"
+case="--check on an LF-only quote file and configuration"
 fresh_dir
-cfg a b c DAILY.BBS
+printf 'a\nb\nc\nDAILY.BBS\n' >ADAGIOUS.CFG
 printf 'one\ntwo\n' >ADAGIOUS.DAT
 run_at 12:00:00 --check
 expect_status 1
-expect_in out "ADAGIOUS.DAT: line 1: warning: holds an LF inside the line"
-expect_in out "ADAGIOUS.DAT: warning: looks saved with LF line ends"
+printf '%s\r\n' \
+  "ADAGIOUS.CFG: warning: has LF line ends, which a run takes as line ends; TriBBS's own tools want CR LF: convert it with unix2dos" \
+  "ADAGIOUS.DAT: warning: has LF line ends, which a run takes as line ends; TriBBS's own tools want CR LF: convert it with unix2dos" \
+  "2 quotes; 0 errors, 2 warnings" | tr -d '\r' >expected
+tr -d '\r' <out | expect_same - expected
 
 case="--check on a bulletin that is a link to nothing"
 fresh_dir
@@ -111,23 +114,28 @@ expect_status 75
 expect_in out "bulletin path DAILY.BBS: error: is a link to nothing: a run fails with error 75"
 [ -L DAILY.BBS ] && [ ! -e DAILY.BBS ] || fail "$case: the link was changed"
 
-case="quote file saved with LF line ends"
-fresh_dir
-cfg a b c DAILY.BBS
-printf 'one\ntwo\nthree\n' >ADAGIOUS.DAT
-run_at 12:00:00
-expect_status 0
-expect_in out "Using Quote 1 Of 1"
-expect_error_line "adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)"
-
-case="configuration saved with LF line ends"
-fresh_dir
-printf 'a\nb\nc\nDAILY.BBS\n' >ADAGIOUS.CFG
-quotes 3
-run_at 12:00:00
-expect_status 62
-[ "$(cat err)" = "adagious: error 62 (Input past end of file) at 0: ADAGIOUS.CFG
-adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)" ] ||
-  fail "$case: standard error holds '$(cat err)'"
+# Files saved with LF line ends read as their CR LF twins: the same screen
+# and bulletin, with a warning for each. One 40 KB long, as no line of it
+# may be taken for one line.
+for size in 3 3000; do
+  case="files saved with LF line ends, $size quotes, as an ordinary user"
+  operator_dir
+  as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+  as_operator sh -c "for i in \$(seq 1 $size); do printf 'quote number %d\r\n' \$i; done >ADAGIOUS.DAT"
+  run_as_operator 12:00:00
+  expect_status 0
+  mv out crlf.out
+  mv DAILY.BBS crlf.bbs
+  as_operator sh -c "tr -d '\r' <ADAGIOUS.CFG >cfg.lf && mv cfg.lf ADAGIOUS.CFG"
+  as_operator sh -c "tr -d '\r' <ADAGIOUS.DAT >dat.lf && mv dat.lf ADAGIOUS.DAT"
+  run_as_operator 12:00:00
+  expect_status 0
+  expect_same out crlf.out
+  expect_same DAILY.BBS crlf.bbs
+  [ "$(tr -d '\r' <err)" = "adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)
+adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)" ] ||
+    fail "$case: standard error holds '$(cat err)'"
+done
+[ "$(wc -c <ADAGIOUS.DAT)" -gt 40000 ] || fail "$case: the file is only $(wc -c <ADAGIOUS.DAT) bytes"
 
 finish

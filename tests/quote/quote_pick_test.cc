@@ -89,24 +89,35 @@ TEST(QuotePick, EmptyFileFailsInTheSecondPass) {
   expect_raises(ErrorNumber::kInputPastEndOfFile, [&] { read_quote(files, 1.0F); });
 }
 
+// The second pass seeks to a checkpoint of the first, in a file with LF
+// line ends too, whose first pass seeks back once after looking ahead for
+// a CR.
 TEST(QuotePick, SecondPassSeeksOnlyInAnUnchangedFile) {
-  std::string data;
-  for (int i = 1; i <= 50000; ++i) {
-    data += "line " + std::to_string(i) + "\r\n";
-  }
-  MemoryFileSystem file_system;
-  file_system.read_size = 4096;
-  file_system.add_file("/work/ADAGIOUS.DAT", data);
-  textfile::Channels files(file_system);
-  EXPECT_EQ(count_quotes(files), 50000.0F);
-  EXPECT_EQ(read_quote(files, 49999.0F), "line 49999");
-  EXPECT_EQ(file_system.seeks, 1);
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(line_end == "\n" ? "LF" : "CR LF");
+    const int look_ahead = line_end == "\n" ? 1 : 0;
+    std::string data;
+    for (int i = 1; i <= 50000; ++i) {
+      data += "line " + std::to_string(i) + line_end;
+    }
+    MemoryFileSystem file_system;
+    file_system.read_size = 4096;
+    file_system.add_file("/work/ADAGIOUS.DAT", data);
+    textfile::Channels files(file_system);
+    EXPECT_EQ(count_quotes(files), 50000.0F);
+    EXPECT_EQ(file_system.seeks, look_ahead);
+    EXPECT_EQ(read_quote(files, 49999.0F), "line 49999");
+    EXPECT_EQ(file_system.seeks, look_ahead + 1);
 
-  // Changed between the passes: read plainly from the start again.
-  EXPECT_EQ(count_quotes(files), 50000.0F);
-  file_system.add_file("/work/ADAGIOUS.DAT", "changed\r\n" + data);
-  EXPECT_EQ(read_quote(files, 49999.0F), "line 49998");
-  EXPECT_EQ(file_system.seeks, 1);
+    // Changed between the passes: read plainly from the start again.
+    file_system.seeks = 0;
+    EXPECT_EQ(count_quotes(files), 50000.0F);
+    std::string changed = "changed" + line_end;
+    changed += data;
+    file_system.add_file("/work/ADAGIOUS.DAT", changed);
+    EXPECT_EQ(read_quote(files, 49999.0F), "line 49998");
+    EXPECT_EQ(file_system.seeks, look_ahead);  // The count took the index's line ends.
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ const Case kCases[] = {
                  "cd\r\n"),
      {"ab"}},
     {"a\nb\r\n", {"a\nb"}},
-    {"one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+    {"one\ntwo\nthree\n", {"one", "two", "three"}},  // No CR: LF line ends.
     {"a\rb\r", {"a", "b"}},
     {"\r\r\n", {"", ""}},
     {"x\r\n\nnext\r\n", {"x", "\nnext"}},
@@ -129,6 +129,81 @@ TEST(LineReader, LineThatTakes32767BytesRaises5) {
   file_system.add_file("/work/f", std::string(32765, 'x') + std::string(1, '\0') + "\r\n");
   LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
   EXPECT_EQ(reader.count_lines(), 1U);
+}
+
+// The lines of a file, read line by line, or error 5.
+struct Read {
+  std::vector<std::string> lines;
+  int error = 0;
+  bool operator==(const Read&) const = default;
+};
+Read read_all(const std::string& input, std::size_t read_size, bool seekable = true) {
+  MemoryFileSystem file_system;
+  file_system.read_size = read_size;
+  file_system.add_file("/work/f", input);
+  LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr,
+                    LineReader::kBlockSize, seekable);
+  Read read;
+  try {
+    while (!reader.end_of_file()) {
+      std::string line;
+      reader.read_line(line);
+      read.lines.push_back(line);
+    }
+  } catch (const error::RunError& failure) {
+    read.error = static_cast<int>(failure.number);
+  }
+  return read;
+}
+
+// A file with no CR in front of its first Ctrl-Z and an LF there reads each
+// LF as a CR; the same file with a CR added anywhere reads as it always did.
+TEST(LineReader, FileWithNoCrReadsLfAsTheLineEnd) {
+  const std::string long_line(32766, 'm');
+  struct LfCase {
+    const char* name;
+    std::string input;
+    Read read;
+  };
+  const LfCase cases[] = {
+      {"LF lines", "one\ntwo\nthree\n", {{"one", "two", "three"}}},
+      {"a last line with no LF", "one\ntwo", {{"one", "two"}}},
+      {"an empty line", "a\n\nb\n", {{"a", "", "b"}}},
+      {"NUL bytes", std::string("a\0b\n\0\n", 6), {{"ab", ""}}},
+      {"a Ctrl-Z, a CR after it",
+       "a\nb\n\x1A"
+       "c\r\n",
+       {{"a", "b"}}},
+      {"a Ctrl-Z before any LF",
+       "ab\x1A"
+       "c\nd\n",
+       {{"ab"}}},
+      {"a single LF", "\n", {{""}}},
+      {"an empty file", "", {}},
+      {"a line at the limit", long_line + "\nx\n", {{long_line, "x"}}},
+      {"a line past it", long_line + "m\nx\n", {{}, 5}},
+  };
+  for (const LfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t read_size : {1UL, 7UL, 4096UL, 1UL << 20}) {
+      SCOPED_TRACE(read_size);
+      EXPECT_EQ(read_all(c.input, read_size), c.read);
+      for (const std::size_t at : {std::size_t{0}, c.input.size() / 2, c.input.size()}) {
+        std::string with_cr = c.input;
+        with_cr.insert(at, "\r");
+        const testkit::ReferenceLines old = testkit::reference_lines(with_cr);
+        EXPECT_EQ(read_all(with_cr, read_size), (Read{old.lines, old.error})) << "CR at " << at;
+      }
+    }
+  }
+}
+
+// A pipe is read once: its line ends are told by the bytes of its first
+// read alone.
+TEST(LineReader, PipeIsToldByItsFirstRead) {
+  EXPECT_EQ(read_all("ab\ncd\r\n", 4, false), (Read{{"ab", "cd", ""}}));
+  EXPECT_EQ(read_all("ab\ncd\r\n", 4, true), (Read{{"ab\ncd"}}));
+  EXPECT_EQ(read_all("abcd\nef\n", 4, false), (Read{{"abcd\nef\n"}}));
 }
 
 TEST(LineReader, ReadFaultRaisesItsNumber) {
