@@ -79,7 +79,12 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
           throw;
         }
       }
-      report.fail(file, "32,767 bytes or more: a run fails with error 5", quotes + 1, 5);
+      report.fail(file,
+                  files.refused_line_held_line_feed(kChannel, i)
+                      ? "32,767 bytes or more, LFs among them (lines saved with LF line ends "
+                        "among CR LF ones?): a run fails with error 5: convert it with unix2dos"
+                      : "32,767 bytes or more: a run fails with error 5",
+                  quotes + 1, 5);
       tell_a_change();
       files.close(kChannel);
       return quotes;

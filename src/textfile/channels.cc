@@ -374,7 +374,7 @@ std::string Channels::read_line(int channel) {
 
 std::size_t Channels::read_line(int channel, std::string& line) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
-  on_file(open.name, [&] {
+  reading(open, [&] {
     try {
       open.reader->read_line(line);
     } catch (const std::bad_alloc&) {
@@ -404,7 +404,7 @@ void Channels::visit_lines(int channel, LineReader::LineVisitor& visitor) {
       visitor.visit(line);
     }
   } noting(*this, open.name, visitor);
-  visit_stretch(channel, 0, noting);  // The whole file, unless it was cut.
+  reading(open, [&] { visit_stretch(channel, 0, noting); });  // The whole file, unless cut.
   note_line_feed_ends(open);
 }
 
@@ -533,9 +533,27 @@ bool Channels::end_of_file(int channel) {
 
 std::uint64_t Channels::count_lines(int channel) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
-  const std::uint64_t count = on_file(open.name, [&] { return open.reader->count_lines(); });
+  const std::uint64_t count = reading(open, [&] { return open.reader->count_lines(); });
   note_line_feed_ends(open);
   return count;
+}
+
+bool Channels::refused_line_held_line_feed(int channel, std::size_t stretch) {
+  return stretch_reader(channel, stretch).refused_line_held_line_feed();
+}
+
+// A read on the channel's reader; a line refused for its length with LFs in
+// it gets the file noted as one with LF line ends, which tells the fix.
+template <typename Operation>
+auto Channels::reading(Entry& open, Operation operation) -> decltype(operation()) {
+  try {
+    return on_file(open.name, operation);
+  } catch (const error::RunError&) {
+    if (open.reader->refused_line_held_line_feed()) {
+      note_line_feeds(open.name);
+    }
+    throw;
+  }
 }
 
 LineEnds Channels::line_ends(int channel) {
@@ -553,7 +571,7 @@ void Channels::note_line_feed_ends(Entry& open) {
 
 void Channels::skip_lines(int channel, std::uint64_t count) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kInputPastEndOfFile);
-  on_file(open.name, [&] { open.reader->skip_lines(count); });
+  reading(open, [&] { open.reader->skip_lines(count); });
 }
 
 void Channels::write_line(int channel, std::string_view text) {

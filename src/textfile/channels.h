@@ -111,6 +111,9 @@ class Channels {
   void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
+  // Whether a line of a stretch (0 for a file not cut) was refused for its
+  // length with an LF among its bytes.
+  bool refused_line_held_line_feed(int channel, std::size_t stretch);
   // What ends the lines of the reading channel's file (see LineEnds).
   // Raises the read faults.
   LineEnds line_ends(int channel);
@@ -187,6 +190,8 @@ class Channels {
   void release(int channel);
   void note_line_feeds(const std::string& name);
   void note_line_feed_ends(Entry& open);
+  template <typename Operation>
+  auto reading(Entry& open, Operation operation) -> decltype(operation());
 
   platform::FileSystem& file_system_;
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;

@@ -189,9 +189,11 @@ void LineReader::scan_line(Sink& sink) {
   // too, so that no input makes one line endless.
   std::size_t taken = 0;
   bool after_line_feed = false;
+  bool line_feed_taken = false;
   const auto take = [&](std::size_t count) {
     taken += count;
     if (taken >= kLineLimit) {
+      refused_line_held_line_feed_ = line_feed_taken;
       raise_error(ErrorNumber::kIllegalFunctionCall);
     }
   };
@@ -224,6 +226,7 @@ void LineReader::scan_line(Sink& sink) {
       break;
     }
     if (byte == kLineFeed) {
+      line_feed_taken = true;
       store(found, 1);
       after_line_feed = true;
     } else {

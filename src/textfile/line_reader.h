@@ -97,6 +97,9 @@ class LineReader {
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
   std::size_t dropped_nuls() const { return dropped_nuls_; }
   bool ended_by_ctrl_z() const { return ended_by_ctrl_z_; }
+  // Whether the bytes of a line refused for its length held an LF: lines
+  // saved with LF line ends, most likely, in a file that also holds a CR.
+  bool refused_line_held_line_feed() const { return refused_line_held_line_feed_; }
 
  private:
   static constexpr std::size_t kBlock = 64;
@@ -153,6 +156,7 @@ class LineReader {
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
   bool ended_by_ctrl_z_ = false;
+  bool refused_line_held_line_feed_ = false;
   std::size_t dropped_nuls_ = 0;
 };
 

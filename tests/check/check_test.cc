@@ -311,6 +311,35 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
   }
 }
 
+// A line refused for its length is told with its likely cause when LFs
+// stand among its bytes.
+TEST(Check, LongLineWithLfsNamesTheFix) {
+  std::string lf_lines;
+  for (int i = 0; i < 6000; ++i) {
+    lf_lines += "quote\n";
+  }
+  struct Case {
+    const char* name;
+    std::string quotes;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"one long line", "a\r\n" + std::string(32767, 'q') + "\r\n",
+       "ADAGIOUS.DAT: line 2: error: 32,767 bytes or more: a run fails with error 5\n"
+       "1 quote; 1 error, 0 warnings\n"},
+      {"LF lines after a CR LF one", "a\r\n" + lf_lines,
+       "ADAGIOUS.DAT: line 2: error: 32,767 bytes or more, LFs among them (lines saved with LF "
+       "line ends among CR LF ones?): a run fails with error 5: convert it with unix2dos\n"
+       "1 quote; 1 error, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Checked checked = check_quote_file(c.quotes);
+    EXPECT_EQ(checked.status, 5);
+    EXPECT_EQ(checked.report, c.report);
+  }
+}
+
 TEST(Check, FailuresOfTheRunGiveTheirNumbers) {
   struct Case {
     const char* name;

@@ -31,8 +31,16 @@ case="configuration with LF endings and a CR, which makes them data"
 fresh_dir
 printf 'a\nb\nc\r\nDAILY.BBS\n' >ADAGIOUS.CFG
 quotes 3
+for option in run --check; do
+  region=" at 0"
+  [ "$option" = run ] || region=""
+  run_at 12:00:00 ${option#run}
+  expect_status 62
+  [ "$(tr -d '\r' <err)" = "adagious: error 62 (Input past end of file)$region: ADAGIOUS.CFG
+adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)" ] ||
+    fail "$case ($option): standard error holds '$(cat err)'"
+done
 run_at 12:00:00
-expect_status 62
 expect_in out "ERROR # 62 At 0 - HELP SCREEN"
 
 case="no quote file"
@@ -185,6 +193,17 @@ head -c 32767 /dev/zero | tr '\0' q >ADAGIOUS.DAT
 run_at 12:00:00
 expect_status 5
 expect_in out "ERROR # 5 At 0 - HELP SCREEN"
+expect_error_line "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT"
+
+case="LF lines after a CR LF one, past 32,766 bytes"
+fresh_dir
+cfg a b c DAILY.BBS
+{ printf 'first\r\n'; for i in $(seq 1 5000); do printf 'quote %d\n' "$i"; done; } >ADAGIOUS.DAT
+run_at 12:00:00
+expect_status 5
+[ "$(tr -d '\r' <err)" = "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT
+adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)" ] ||
+  fail "$case: standard error holds '$(cat err)'"
 
 case="quote file that is a directory"
 fresh_dir
