@@ -189,8 +189,9 @@ TEST(LineReader, FileWithNoCrReadsLfAsTheLineEnd) {
       SCOPED_TRACE(read_size);
       EXPECT_EQ(read_all(c.input, read_size), c.read);
       for (const std::size_t at : {std::size_t{0}, c.input.size() / 2, c.input.size()}) {
-        std::string with_cr = c.input;
-        with_cr.insert(at, "\r");
+        std::string with_cr = c.input.substr(0, at);
+        with_cr += '\r';
+        with_cr += c.input.substr(at);
         const testkit::ReferenceLines old = testkit::reference_lines(with_cr);
         EXPECT_EQ(read_all(with_cr, read_size), (Read{old.lines, old.error})) << "CR at " << at;
       }
