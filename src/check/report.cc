@@ -24,7 +24,7 @@ void Report::add(std::string_view file, std::string_view kind, std::uint64_t lin
     kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure});
     found = kinds_.end() - 1;
   }
-  if (found->lines.size() < kLinesShown) {
+  if (found->lines.size() < shown_) {
     found->lines.push_back(line);
   }
   ++found->count;

@@ -14,6 +14,9 @@ class Report {
  public:
   static constexpr std::size_t kLinesShown = 5;
 
+  // Shows up to `shown` lines of each kind.
+  explicit Report(std::size_t shown = kLinesShown) : shown_(shown) {}
+
   // Lines of one kind: the first kLinesShown in line order, and a count.
   struct Lines {
     std::vector<std::uint64_t> first;
@@ -49,13 +52,14 @@ class Report {
   struct Kind {
     std::string file;
     std::string kind;
-    std::vector<std::uint64_t> lines;  // The first kLinesShown.
+    std::vector<std::uint64_t> lines;  // The first shown_.
     std::uint64_t count = 0;
     bool failure = false;
   };
   std::vector<Kind>::iterator find(std::string_view file, std::string_view kind);
   void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure);
 
+  std::size_t shown_;
   std::vector<Kind> kinds_;
   std::uint64_t warnings_ = 0;
   std::uint64_t failures_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "build_settings.h"
 
@@ -17,14 +18,67 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// --import and what follows it: its own options, then the files.
+CommandLine parse_import(const std::vector<std::string>& arguments) {
+  CommandLine line{Request::kImport, {}};
+  importer::ImportRequest& request = line.import;
+  const auto usage_error = [](std::string text) {
+    return CommandLine{Request::kUsageError, std::move(text)};
+  };
+  bool files_only = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool has_value = i + 1 < arguments.size();
+    if (files_only || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (argument != "-") {
+        request.files.push_back(argument);
+      }
+      continue;
+    }
+    if (argument == "--") {
+      files_only = true;
+    } else if (argument == "--fortune") {
+      request.options.format = importer::Format::kFortune;
+    } else if (argument == "--lines") {
+      request.options.format = importer::Format::kLines;
+    } else if (argument == "--all") {
+      request.options.every_line = true;
+    } else if (argument == "--from" && has_value) {
+      const std::string& encoding = arguments[++i];
+      if (encoding == "utf-8" || encoding == "UTF-8") {
+        request.options.encoding = importer::Encoding::kUtf8;
+      } else if (encoding == "cp437" || encoding == "CP437") {
+        request.options.encoding = importer::Encoding::kCodePage437;
+      } else {
+        return usage_error("--from takes utf-8 or cp437, not " + encoding);
+      }
+    } else if (argument == "--max-width" && has_value) {
+      const std::string& width = arguments[++i];
+      if (width.empty() || width.size() > 5 ||
+          width.find_first_not_of("0123456789") != std::string::npos) {
+        return usage_error("--max-width takes a number of columns, not " + width);
+      }
+      request.options.max_width = std::stoul(width);
+    } else if (argument == "--output" && has_value) {
+      request.output = arguments[++i];
+    } else {
+      return usage_error("unknown import option " + argument);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments.front() == "--import") {
+    return parse_import(arguments);
+  }
   const auto any = [&](auto test) { return std::any_of(arguments.begin(), arguments.end(), test); };
   const auto is_help = [](const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; };
   const auto is_version = [](const std::string& a) { return a == "--version"; };
   const auto is_known = [&](const std::string& a) {
-    return is_help(a) || is_version(a) || a == "--preview" || a == "--check";
+    return is_help(a) || is_version(a) || a == "--preview" || a == "--check" || a == "--import";
   };
   const auto is_unknown = [&](const std::string& a) {
     return !a.empty() && a[0] == '-' && !is_known(a);
@@ -38,6 +92,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
   if (any(is_version)) {
     return {Request::kVersion, {}};
+  }
+  if (any([](const std::string& a) { return a == "--import"; })) {
+    return {Request::kUsageError, "--import goes first"};
   }
   if (any([](const std::string& a) { return a == "--check"; })) {
     if (arguments.size() != 1) {
@@ -68,6 +125,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 std::string usage_text() {
   return "Usage: adagious [/DOC | /DIZ]\n"
          "       adagious --preview [FILE] | --check\n"
+         "       adagious --import [--fortune | --lines] [--from utf-8 | cp437]\n"
+         "                [--max-width N] [--all] [--output FILE] [FILE...]\n"
          "       adagious --help | --version\n";
 }
 
@@ -77,8 +136,8 @@ std::string help_text() {
          "The quote of the day for a TriBBS bulletin board. Run in the directory that\n"
          "holds ADAGIOUS.CFG and ADAGIOUS.DAT, it picks one line of ADAGIOUS.DAT at\n"
          "random and writes it, under the three header lines of ADAGIOUS.CFG, into the\n"
-         "bulletin named on the fourth line of ADAGIOUS.CFG. Both files need CR LF\n"
-         "line ends.\n"
+         "bulletin named on the fourth line of ADAGIOUS.CFG. Both files have CR LF\n"
+         "line ends (or LF, in a file with no CR).\n"
          "\n"
          "  /DOC, /DIZ       write ADAGIOUS.DOC and FILE_ID.DIZ into the current\n"
          "                   directory instead of the bulletin\n"
@@ -88,6 +147,13 @@ std::string help_text() {
          "                   for what a caller or a run would trip on; writes no\n"
          "                   file; exit 0 nothing found, 1 warnings, else the error\n"
          "                   number a run would fail with\n"
+         "  --import [FILE...] turn text (standard input unless files are named) into\n"
+         "                   a quote file on standard output: one quote a line, CR LF,\n"
+         "                   code page 437; fortune files and UTF-8 are recognised,\n"
+         "                   or forced with --fortune, --lines, --from utf-8 or cp437;\n"
+         "                   --max-width N drops quotes wider than N columns framed;\n"
+         "                   --output FILE writes FILE whole instead; --all tells\n"
+         "                   every line dropped; exit 0 none dropped, 1 some\n"
          "  -h, --help, /?   show this text\n"
          "  --version        show the version\n"
          "\n"

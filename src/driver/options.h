@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "importer/import_run.h"
 #include "platform/terminal.h"
 
 namespace adagious::driver {
@@ -16,6 +17,7 @@ enum class Request {
   kVersion,     // --version
   kPreview,     // --preview [FILE]
   kCheck,       // --check
+  kImport,      // --import [OPTION...] [FILE...]
   kUsageError,  // An argument that begins with '-' and is no option.
 };
 
@@ -25,6 +27,7 @@ struct CommandLine {
   // wrong with the arguments.
   std::string text;
   std::optional<std::string> file = {};  // kPreview: the file named after it.
+  importer::ImportRequest import = {};   // kImport: what to read and write.
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

@@ -211,6 +211,10 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
       return run_preview(host, line.file);
     case Request::kCheck:
       return run_check(host);
+    case Request::kImport:
+      return run_without_screen(host, [&](textfile::Channels& files) {
+        return importer::import_run(host, files, line.import);
+      });
     case Request::kHelp:
       host.terminal.write_text(help_text());
       break;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <string>
+
+#include "platform/fault.h"
+
 namespace adagious::platform {
+
+// Reads standard input to its end into `bytes`.
+Fault read_standard_input(std::string& bytes);
 
 // Opens /dev/null on any of standard input, output and error that the
 // process was started without, so that no file the program opens later can

@@ -3,9 +3,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_system_posix.h"
 #include "platform/standard_streams.h"
 
 namespace adagious::platform {
+
+Fault read_standard_input(std::string& bytes) {
+  char block[65536];
+  for (;;) {
+    const ::ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return fault_from_errno(errno);
+    }
+    if (got == 0) {
+      return Fault::kNone;
+    }
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+}
 
 void reserve_standard_streams() {
   for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {

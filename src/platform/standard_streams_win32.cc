@@ -1,8 +1,26 @@
 #include <windows.h>
 
+#include "platform/file_system_win32.h"
 #include "platform/standard_streams.h"
 
 namespace adagious::platform {
+
+Fault read_standard_input(std::string& bytes) {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  char block[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(input, block, sizeof block, &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A pipe whose writer has closed it ends the input.
+      return error == ERROR_BROKEN_PIPE ? Fault::kNone : fault_from_win32(error);
+    }
+    if (got == 0) {
+      return Fault::kNone;
+    }
+    bytes.append(block, got);
+  }
+}
 
 void reserve_standard_streams() {
   // A process started without a console or handles (from the Task

@@ -159,6 +159,13 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }
 
+void Channels::guard_host_file(const std::string& host_path) {
+  const platform::FileId id = file_system_.identify_path(host_path);
+  if (id.inode != 0) {
+    guarded_.push_back({id, upper_cased(host_path), host_path});
+  }
+}
+
 void Channels::guard(std::string_view name) {
   try {
     const DosName dos_name = parse_file_name(name, file_system_);

@@ -77,6 +77,8 @@ class Channels {
   // Keeps later opens for writing off the file the name would be read from,
   // if there is one. Never raises and opens nothing.
   void guard(std::string_view name);
+  // The same for a file named by its host path, not by a DOS name.
+  void guard_host_file(const std::string& host_path);
 
   // Why open_for_writing() would refuse a name.
   enum class Refusal {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# --import as an operator uses it: a fortune file and UTF-8 text turned into
+# a quote file, on which the daily job and --check then run clean.
+source "$(dirname "$0")/lib.sh"
+
+case="a fortune file imported by an ordinary user"
+operator_dir
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "printf 'old quote\r\n' >ADAGIOUS.DAT"
+as_operator sh -c "printf 'Two roads diverged\n  in a wood.\n\t\t-- R. F.\n%%\nLess is more.\n%%\nLess is more.\n%%\n' >fortunes"
+run_as_operator 12:00:00 --import --output ADAGIOUS.DAT fortunes
+expect_status 1
+printf 'Two roads diverged in a wood. -- R. F.\r\nLess is more.\r\n' >expected
+expect_same ADAGIOUS.DAT expected
+[ "$(cat err)" = "fortunes: read as a fortune file in code page 437, 3 quotes
+fortunes: line 7: warning: dropped: repeats an earlier quote
+2 quotes; 0 errors, 1 warning
+read 3 quotes, wrote 2, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
+[ ! -s out ] || fail "$case: standard output holds '$(cat out)'"
+run_as_operator 12:00:00 --check
+expect_status 0
+[ "$(cat out)" = "2 quotes; nothing found" ] || fail "$case: --check says '$(cat out)'"
+run_as_operator 12:00:00
+expect_status 0
+[ ! -s err ] || fail "$case: the daily job says '$(cat err)'"
+grep -q 'Two roads\|Less is more' DAILY.BBS || fail "$case: the bulletin holds no imported quote"
+[ "$(ls | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err expected fortunes out " ] ||
+  fail "$case: directory holds $(ls)"
+
+case="UTF-8 text from standard input, to standard output"
+fresh_dir
+printf '\xe2\x80\x9cCaf\xc3\xa9\xe2\x80\x9d \xe2\x80\x94 na\xc3\xafve\xe2\x80\xa6\n\xe4\xb8\xad\n' >utf8.txt
+clock_at 12:00:00
+set +e
+"${CLOCK[@]}" "$ADAGIOUS" --import <utf8.txt >out 2>err
+status=$?
+set -e
+expect_status 1
+printf '"Caf\x82" -- na\x8bve...\r\n' >expected
+expect_same out expected
+[ "$(cat err)" = "standard input: read as one quote a line in UTF-8, 2 quotes
+standard input: line 2: warning: dropped: holds U+4E2D, which code page 437 cannot show
+1 quote; 0 errors, 1 warning
+read 2 quotes, wrote 1, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
+
+case="an import that would write over its input"
+fresh_dir
+printf 'one\r\n' >ADAGIOUS.DAT
+run_at 12:00:00 --import --output ADAGIOUS.DAT ADAGIOUS.DAT
+expect_status 75
+printf 'one\r\n' >expected
+expect_same ADAGIOUS.DAT expected
+[ "$(tail -1 err)" = "adagious: error 75 (Path/File access error): ADAGIOUS.DAT" ] ||
+  fail "$case: standard error holds '$(cat err)'"
+
+finish
