@@ -1,5 +1,6 @@
 #include "importer/importer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -122,6 +123,11 @@ Cleaned clean(std::string_view raw, Encoding encoding, bool squeeze) {
       } else {
         cleaned.controls_dropped = true;
       }
+      // A backspace strikes a byte over the one before it, as text made for
+      // printers underlines ("_\bU") and accents ("'\be"): the later stays.
+      if (byte == '\b' && !cleaned.text.empty()) {
+        cleaned.text.pop_back();
+      }
       ++at;
       if (byte == 0x1B) {
         at += escape_sequence_rest(raw.substr(at));
@@ -202,10 +208,14 @@ Imported import_quotes(const std::vector<Source>& sources, const Options& option
       encoding = looks_like_utf8(source.bytes) ? Encoding::kUtf8 : Encoding::kCodePage437;
     }
     const std::vector<Record> records = records_of(lines, format);
+    const bool ascii = std::none_of(source.bytes.begin(), source.bytes.end(),
+                                    [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
     how += source.name + ": read as " +
            (format == Format::kFortune ? "a fortune file" : "one quote a line") + " in " +
-           (encoding == Encoding::kUtf8 ? "UTF-8" : "code page 437") + ", " +
-           std::to_string(records.size()) + (records.size() == 1 ? " quote\n" : " quotes\n");
+           (ascii                         ? "ASCII"
+            : encoding == Encoding::kUtf8 ? "UTF-8"
+                                          : "code page 437") +
+           ", " + std::to_string(records.size()) + (records.size() == 1 ? " quote\n" : " quotes\n");
     read += records.size();
     for (const Record& record : records) {
       const Cleaned cleaned = clean(record.text, encoding, format == Format::kFortune);

@@ -12,7 +12,7 @@ run_as_operator 12:00:00 --import --output ADAGIOUS.DAT fortunes
 expect_status 1
 printf 'Two roads diverged in a wood. -- R. F.\r\nLess is more.\r\n' >expected
 expect_same ADAGIOUS.DAT expected
-[ "$(cat err)" = "fortunes: read as a fortune file in code page 437, 3 quotes
+[ "$(cat err)" = "fortunes: read as a fortune file in ASCII, 3 quotes
 fortunes: line 7: warning: dropped: repeats an earlier quote
 2 quotes; 0 errors, 1 warning
 read 3 quotes, wrote 2, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"

@@ -49,7 +49,7 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "A rolling stone gathers no moss. -- Proverb\n%\n",
        {},
        "A rolling stone gathers no moss. -- Proverb\r\nWaste not, want not.\r\n",
-       "t: read as a fortune file in code page 437, 4 quotes\n"
+       "t: read as a fortune file in ASCII, 4 quotes\n"
        "t: line 7: warning: dropped: is empty\n"
        "t: line 9: warning: dropped: repeats an earlier quote\n"
        "2 quotes; 0 errors, 2 warnings\n"
@@ -58,7 +58,7 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "one\ntwo\n\nthree",
        {},
        "one\r\ntwo\r\nthree\r\n",
-       "t: read as one quote a line in code page 437, 4 quotes\n"
+       "t: read as one quote a line in ASCII, 4 quotes\n"
        "t: line 3: warning: dropped: is empty\n"
        "3 quotes; 0 errors, 1 warning\n"
        "read 4 quotes, wrote 3, dropped 1\n"},
@@ -66,7 +66,7 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "one\r\ntwo\r\n\r\nthree\r\n",
        {},
        "one\r\ntwo\r\nthree\r\n",
-       "t: read as one quote a line in code page 437, 4 quotes\n"
+       "t: read as one quote a line in ASCII, 4 quotes\n"
        "t: line 3: warning: dropped: is empty\n"
        "3 quotes; 0 errors, 1 warning\n"
        "read 4 quotes, wrote 3, dropped 1\n"},
@@ -79,14 +79,15 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "t: read as one quote a line in UTF-8, 2 quotes\n"
        "2 quotes; nothing found\n"
        "read 2 quotes, wrote 2, dropped 0\n"},
-      {"control bytes, NUL, Ctrl-Z and an escape sequence",
-       std::string("a\tb\0c\x1A\r\n\x1B[1;31mred\x1B[0m\x07\r\n", 23),
+      {"control bytes, NUL, Ctrl-Z, an escape sequence and overstrikes",
+       std::string("a\tb\0c\x1A\r\n\x1B[1;31mred\x1B[0m\x07\r\n", 25) +
+           "_\b_\bU_\bNlucky fl'\bechettes\r\n",
        {},
-       "a bc\r\nred\r\n",
-       "t: read as one quote a line in code page 437, 2 quotes\n"
-       "t: lines 1, 2: warning: held control bytes, which were left out\n"
-       "2 quotes; 0 errors, 2 warnings\n"
-       "read 2 quotes, wrote 2, dropped 0\n"},
+       "a bc\r\nred\r\nUNlucky flechettes\r\n",
+       "t: read as one quote a line in ASCII, 3 quotes\n"
+       "t: lines 1, 2, 3: warning: held control bytes, which were left out\n"
+       "3 quotes; 0 errors, 3 warnings\n"
+       "read 3 quotes, wrote 3, dropped 0\n"},
       {"characters code page 437 cannot show",
        "ok\n\xE4\xB8\xAD\xE6\x96\x87\n\xF0\x9F\x98\x80 smile\nfine \xE2\x88\x9A\n",
        {},
@@ -115,30 +116,30 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "1 quote; nothing found\n"
        "read 1 quote, wrote 1, dropped 0\n"},
       {"a fortune file read one quote a line", "a\n%\nb\n", lines, "a\r\n%\r\nb\r\n",
-       "t: read as one quote a line in code page 437, 3 quotes\n"
+       "t: read as one quote a line in ASCII, 3 quotes\n"
        "3 quotes; nothing found\n"
        "read 3 quotes, wrote 3, dropped 0\n"},
       {"lines read as one fortune", "a\nb\n", fortune, "a b\r\n",
-       "t: read as a fortune file in code page 437, 1 quote\n"
+       "t: read as a fortune file in ASCII, 1 quote\n"
        "1 quote; nothing found\n"
        "read 1 quote, wrote 1, dropped 0\n"},
       {"wide quotes kept and told",
        wide + "\n" + wide.substr(0, 77) + "\n",
        {},
        wide + "\r\n" + wide.substr(0, 77) + "\r\n",
-       "t: read as one quote a line in code page 437, 2 quotes\n"
+       "t: read as one quote a line in ASCII, 2 quotes\n"
        "t: line 1: warning: is wider than 80 columns once framed: kept, but a caller's screen "
        "wraps it\n"
        "2 quotes; 0 errors, 1 warning\n"
        "read 2 quotes, wrote 2, dropped 0\n"},
       {"narrower than asked for", "seventeen columns\nsixteen columns!\n@X0Fcoded @X0Eshort\n",
        narrow, "sixteen columns!\r\n@X0Fcoded @X0Eshort\r\n",
-       "t: read as one quote a line in code page 437, 3 quotes\n"
+       "t: read as one quote a line in ASCII, 3 quotes\n"
        "t: line 1: warning: dropped: is wider than 19 columns once framed\n"
        "2 quotes; 0 errors, 1 warning\n"
        "read 3 quotes, wrote 2, dropped 1\n"},
       {"every line told", "\n\n\n\n\n\n\nx\n", every, "x\r\n",
-       "t: read as one quote a line in code page 437, 8 quotes\n"
+       "t: read as one quote a line in ASCII, 8 quotes\n"
        "t: lines 1, 2, 3, 4, 5, 6, 7: warning: dropped: is empty\n"
        "1 quote; 0 errors, 7 warnings\n"
        "read 8 quotes, wrote 1, dropped 7\n"},
@@ -146,7 +147,7 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        std::string(32766, 'x') + "\nok\n",
        {},
        "ok\r\n",
-       "t: read as one quote a line in code page 437, 2 quotes\n"
+       "t: read as one quote a line in ASCII, 2 quotes\n"
        "t: line 1: warning: dropped: is longer than the 32,766 bytes a run takes\n"
        "1 quote; 0 errors, 1 warning\n"
        "read 2 quotes, wrote 1, dropped 1\n"},
@@ -163,8 +164,8 @@ TEST(Import, RepeatsAcrossFilesAreDroppedAfterTheFirst) {
   const Imported imported = import_quotes({{"a", "same\nother\n"}, {"b", "same\n"}}, {});
   EXPECT_EQ(quote_file(imported.quotes), "same\r\nother\r\n");
   EXPECT_EQ(imported.report,
-            "a: read as one quote a line in code page 437, 2 quotes\n"
-            "b: read as one quote a line in code page 437, 1 quote\n"
+            "a: read as one quote a line in ASCII, 2 quotes\n"
+            "b: read as one quote a line in ASCII, 1 quote\n"
             "b: line 1: warning: dropped: repeats an earlier quote\n"
             "2 quotes; 0 errors, 1 warning\n"
             "read 3 quotes, wrote 2, dropped 1\n");
@@ -203,7 +204,7 @@ TEST(ImportRun, WritesToStandardOutputOrTheOutputFileWhole) {
   EXPECT_EQ(import(fake, {{"/work/list.txt"}, std::nullopt, {}}), 0);
   EXPECT_EQ(fake.terminal.output, "one\r\ntwo\r\n");
   EXPECT_EQ(fake.terminal.errors,
-            "/work/list.txt: read as one quote a line in code page 437, 2 quotes\n"
+            "/work/list.txt: read as one quote a line in ASCII, 2 quotes\n"
             "2 quotes; nothing found\n"
             "read 2 quotes, wrote 2, dropped 0\n");
   fake.terminal.output.clear();
