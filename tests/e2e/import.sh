@@ -43,6 +43,21 @@ standard input: line 2: warning: dropped: holds U+4E2D, which code page 437 cann
 1 quote; 0 errors, 1 warning
 read 2 quotes, wrote 1, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
 
+case="UTF-8 text imported by an ordinary user, then checked and run"
+operator_dir
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "printf '\342\200\234Caf\303\251\342\200\235 \342\200\224 na\303\257ve\342\200\246\n\303\200 la carte\n' >utf8.txt"
+run_as_operator 12:00:00 --import --output ADAGIOUS.DAT utf8.txt
+expect_status 0
+printf '"Caf\x82" -- na\x8bve...\r\nA la carte\r\n' >expected
+expect_same ADAGIOUS.DAT expected
+run_as_operator 12:00:00 --check
+expect_status 0
+[ "$(cat out)" = "2 quotes; nothing found" ] || fail "$case: --check says '$(cat out)'"
+run_as_operator 12:00:00
+expect_status 0
+[ ! -s err ] || fail "$case: the daily job says '$(cat err)'"
+
 case="an import that would write over its input"
 fresh_dir
 printf 'one\r\n' >ADAGIOUS.DAT
