@@ -24,7 +24,11 @@ export TZ=UTC
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
 # The clock is frozen by preloading libfaketime itself: its wrapper keeps a
 # semaphore by process number, which runs at once may find taken.
-LIBFAKETIME=$(find /usr/lib -name libfaketime.so.1 -print -quit)
+# The host's own: a machine with the libraries of another architecture (for
+# a cross build) has theirs under /usr/lib too. (Under QEMU's user mode the
+# host's is preloaded into QEMU, whose clock the program's calls reach.)
+LIBFAKETIME=$(find "/usr/lib/$(uname -m)-linux-gnu" /usr/lib -name libfaketime.so.1 -print -quit \
+  2>/dev/null)
 [ -n "$LIBFAKETIME" ] || {
   echo "libfaketime.so.1 not found: run scripts/bootstrap" >&2
   exit 1
