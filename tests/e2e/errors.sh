@@ -229,7 +229,7 @@ if linux_only; then
   mkfifo DAILY.BBS
   clock_at 12:00:00
   set +e
-  timeout 10 "${CLOCK[@]}" "$ADAGIOUS" >out 2>err </dev/null
+  timeout 10 "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" >out 2>err </dev/null
   status=$?
   set -e
   expect_status 68

@@ -32,7 +32,7 @@ fresh_dir
 printf '\xe2\x80\x9cCaf\xc3\xa9\xe2\x80\x9d \xe2\x80\x94 na\xc3\xafve\xe2\x80\xa6\n\xe4\xb8\xad\n' >utf8.txt
 clock_at 12:00:00
 set +e
-"${CLOCK[@]}" "$ADAGIOUS" --import <utf8.txt >out 2>err
+"${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --import <utf8.txt >out 2>err
 status=$?
 set -e
 expect_status 1

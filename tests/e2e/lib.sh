@@ -3,7 +3,8 @@
 set -euo pipefail
 
 ADAGIOUS=$(realpath "${1:?usage: $0 path/to/adagious}")
-# ADAGIOUS_RUNNER names what runs the program: wine, for the Windows build.
+# ADAGIOUS_RUNNER names what runs the program: scripts/wine-run for the
+# Windows build, scripts/qemu-run for the ARM64 one.
 read -r -a RUNNER <<<"${ADAGIOUS_RUNNER:-}"
 DATA=$(cd "$(dirname "${BASH_SOURCE[0]}")/data" && pwd)
 WORK=$(mktemp -d)
@@ -91,7 +92,7 @@ run_as_operator() {
   shift
   clock_at "$time"
   set +e
-  as_operator "${CLOCK[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  as_operator "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
   status=$?
   set -e
 }
@@ -104,10 +105,11 @@ expect_error_line() {
   [ "$line" = "$1" ] || fail "$case: standard error holds '$line', expected '$1'"
 }
 
-# linux_only: true on the Linux build; cases of what only a Linux host has
-# are left out of the Windows build's run under Wine.
+# linux_only: true for a Linux program (native, or ARM64 under QEMU);
+# cases of what only a Linux host has are left out of the Windows build's
+# run under Wine.
 linux_only() {
-  [ "${#RUNNER[@]}" -eq 0 ]
+  [[ "${RUNNER[0]:-}" != *wine-run ]]
 }
 
 expect_status() {

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The Debian package: what it holds, and the installed program run on the
 # installed samples; the scheduler examples checked by systemd-analyze.
-# Usage: package.sh adagious BUILD_DIR
+# Usage: package.sh adagious BUILD_DIR [DEBIAN-ARCHITECTURE ELF-MACHINE]
+# (the last two for a cross build: arm64 AArch64; the host's by default).
 source "$(dirname "$0")/lib.sh"
 BUILD=$(realpath "${2:?usage: $0 adagious build-dir}")
+ARCHITECTURE=${3:-$(dpkg --print-architecture)}
+MACHINE=${4:-$(readelf -h /bin/sh | sed -n 's/^ *Machine: *//p')}
 
 case="cpack makes the package"
 cpack -G DEB -B "$WORK/pkg" --config "$BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1 ||
   fail "$case: $(cat "$WORK/cpack.log")"
 deb=$(ls "$WORK"/pkg/adagious_*_*.deb)
-[ "$(basename "$deb")" = "adagious_10.0_$(dpkg --print-architecture).deb" ] ||
+[ "$(basename "$deb")" = "adagious_10.0_$ARCHITECTURE.deb" ] ||
   fail "$case: named $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$ARCHITECTURE" ] ||
+  fail "$case: architecture $(dpkg-deb -f "$deb" Architecture)"
 
 case="the package holds the program, its manual, the samples and the examples"
 dpkg -c "$deb" | awk '{print $6}' | sort >"$WORK/contents"
@@ -30,10 +35,12 @@ fi
 case="the installed program runs on the installed samples"
 dpkg -x "$deb" "$WORK/root"
 readelf -S "$WORK/root/usr/bin/adagious" | grep -q '\.symtab' && fail "$case: the program is not stripped"
+machine=$(readelf -h "$WORK/root/usr/bin/adagious" | sed -n 's/^ *Machine: *//p')
+[ "$machine" = "$MACHINE" ] || fail "$case: the program is for $machine, not $MACHINE"
 operator_dir
 as_operator cp -r "$WORK/root/usr/share/doc/adagious/examples/." .
 set +e
-as_operator "$WORK/root/usr/bin/adagious" >out 2>err </dev/null
+as_operator "${RUNNER[@]}" "$WORK/root/usr/bin/adagious" >out 2>err </dev/null
 status=$?
 set -e
 expect_status 0
