@@ -159,8 +159,8 @@ std::string help_text() {
          "\n"
          "Exit status: 0 for a completed run, 2 for an unknown option, otherwise the\n"
          "error number the run shows (53 file not found, 62 a file ends too early,\n"
-         "64 bad file name, 75 path/file access error, 76 path not found, ...). When\n"
-         "standard output is not a terminal, a failure is also told on standard error.\n"
+         "64 bad file name, 75 path/file access error, 76 path not found, ...). A\n"
+         "failure is also told on standard error, with its message and its file.\n"
          "\n"
          "The manual: man adagious\n";
 }

@@ -61,7 +61,9 @@ int ErrorTrap::finish(int status, std::int32_t region) {
     status = static_cast<int>(failure.number);
   }
   console_.end();
-  report_on_standard_error(terminal_.output_is_console());
+  // Below the screen, once the terminal is given back: the screen shows the
+  // number and the region, this line the message and the file too.
+  report_on_standard_error();
   break_switch_.restore();
   return status;
 }
@@ -95,7 +97,7 @@ int ErrorTrap::tell(const RunError* failure) {
     status = static_cast<int>(closing.number);
   }
   terminal_.flush();
-  report_on_standard_error(false);
+  report_on_standard_error();
   return status;
 }
 
@@ -113,11 +115,9 @@ std::vector<RunError> ErrorTrap::close_every_file() {
   return failures;
 }
 
-void ErrorTrap::report_on_standard_error(bool screen_shows_failures) {
-  if (!screen_shows_failures) {
-    for (const std::string& line : failure_lines_) {
-      terminal_.report(line);
-    }
+void ErrorTrap::report_on_standard_error() {
+  for (const std::string& line : failure_lines_) {
+    terminal_.report(line);
   }
   for (const std::string& file : files_.files_with_line_feeds()) {
     std::string line(kProgramName);

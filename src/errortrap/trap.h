@@ -22,9 +22,10 @@ constexpr std::int32_t kTrapRegion = 9999;
 // A failure raised while the trap or an end of run is at work (the in-trap
 // state) is not trapped again: the fatal report is written instead.
 //
-// After the screen is done, standard error gets one line for each failure
-// when standard output is not the console (the screen tells it otherwise),
-// and, in any case, a warning for each file read that has LF line ends.
+// After the screen is done (and the terminal given back), standard error
+// gets one line for each failure, on the console too (the screen shows the
+// number, the line the message and the file), and a warning for each file
+// read that has LF line ends.
 class ErrorTrap {
  public:
   ErrorTrap(console::Console& console, textfile::Channels& files, platform::Terminal& terminal,
@@ -51,7 +52,7 @@ class ErrorTrap {
   int finish(int status, std::int32_t region);
   void fatal_report(const error::RunError& failure, std::int32_t region);
   void note_failure(const error::RunError& failure, std::optional<std::int32_t> region);
-  void report_on_standard_error(bool screen_shows_failures);
+  void report_on_standard_error();
   // Closes every file, whatever fails; returns what failed.
   std::vector<error::RunError> close_every_file();
 

@@ -317,7 +317,7 @@ TEST(RunSequence, FailureWhileTheTrapClosesGivesTheFatalReport) {
   }
 }
 
-TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
+TEST(RunSequence, StandardErrorTellsFailuresAndLineFeedsOnTheConsoleToo) {
   const std::string line_feed_warning =
       "adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)\n";
   struct Case {
@@ -332,7 +332,8 @@ TEST(RunSequence, StandardErrorTellsFailuresWhenRedirectedAndLineFeedsAlways) {
       {"good run", false, ten_quotes(), "daily.bbs", 0, ""},
       {"missing quote file", false, "", "daily.bbs", 53,
        "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
-      {"missing quote file on the console", true, "", "daily.bbs", 53, ""},
+      {"missing quote file on the console", true, "", "daily.bbs", 53,
+       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
       {"missing directory", false, ten_quotes(), "nowhere\\daily.bbs", 76,
        "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs\n"},
       {"name from code page 437", false, ten_quotes(), "\x84.bbs\\x", 76,
