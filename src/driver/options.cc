@@ -74,47 +74,82 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments.front() == "--import") {
     return parse_import(arguments);
   }
-  const auto any = [&](auto test) { return std::any_of(arguments.begin(), arguments.end(), test); };
-  const auto is_help = [](const std::string& a) { return a == "--help" || a == "-h" || a == "/?"; };
-  const auto is_version = [](const std::string& a) { return a == "--version"; };
-  const auto is_known = [&](const std::string& a) {
-    return is_help(a) || is_version(a) || a == "--preview" || a == "--check" || a == "--import";
+  // The options of a run, GNU style: each may stand anywhere, `--` ends
+  // them, and an option's argument may follow it after '='. What is no
+  // option is the command-line text the run has always read (/DOC, /DIZ).
+  const auto usage_error = [](std::string text) {
+    return CommandLine{Request::kUsageError, std::move(text)};
   };
-  const auto is_unknown = [&](const std::string& a) {
-    return !a.empty() && a[0] == '-' && !is_known(a);
-  };
-  const auto unknown = std::find_if(arguments.begin(), arguments.end(), is_unknown);
-  if (unknown != arguments.end()) {
-    return {Request::kUsageError, "unknown option " + *unknown};
+  std::vector<std::string> plain;
+  std::vector<std::string> modes;  // --check, --preview: one at most.
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> preview_file;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    if (!options_ended && argument == "/?") {
+      help = true;
+      continue;
+    }
+    if (options_ended || argument.empty() || argument[0] != '-') {
+      plain.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const bool has_value = equals != std::string::npos;
+    if (name == "--preview") {
+      modes.push_back(name);
+      if (has_value) {
+        preview_file = argument.substr(equals + 1);
+      }
+      continue;
+    }
+    if (name != "--help" && name != "-h" && name != "--version" && name != "--check") {
+      return usage_error(name == "--import" ? "--import goes first" : "unknown option " + name);
+    }
+    if (has_value) {
+      return usage_error(name + " takes no argument");
+    }
+    help = help || name == "--help" || name == "-h";
+    version = version || name == "--version";
+    if (name == "--check") {
+      modes.push_back(name);
+    }
   }
-  if (any(is_help)) {
+  // --help and --version answer whatever else is there, as GNU programs do.
+  if (help) {
     return {Request::kHelp, {}};
   }
-  if (any(is_version)) {
+  if (version) {
     return {Request::kVersion, {}};
   }
-  if (any([](const std::string& a) { return a == "--import"; })) {
-    return {Request::kUsageError, "--import goes first"};
+  if (modes.size() > 1) {
+    return usage_error(modes[0] + " and " + modes[1] + " cannot be used together");
   }
-  if (any([](const std::string& a) { return a == "--check"; })) {
-    if (arguments.size() != 1) {
-      return {Request::kUsageError, "--check takes no other argument"};
+  if (!modes.empty() && modes[0] == "--check") {
+    if (!plain.empty()) {
+      return usage_error("--check takes no other argument");
     }
     return {Request::kCheck, {}};
   }
-  if (any([](const std::string& a) { return a == "--preview"; })) {
-    if (arguments.front() != "--preview" || arguments.size() > 2) {
-      return {Request::kUsageError, "--preview takes one file at most, after it"};
+  if (!modes.empty()) {
+    if (plain.size() > (preview_file ? 0U : 1U)) {
+      return usage_error("--preview takes one file at most");
     }
     CommandLine line{Request::kPreview, {}};
-    if (arguments.size() == 2) {
-      line.file = arguments[1];
-    }
+    line.file = preview_file    ? preview_file
+                : plain.empty() ? std::nullopt
+                                : std::optional(plain.front());
     return line;
   }
   CommandLine line;
-  for (const std::string& argument : arguments) {
-    if (&argument != &arguments.front()) {
+  for (const std::string& argument : plain) {
+    if (&argument != &plain.front()) {
       line.text += ' ';
     }
     line.text += argument;
@@ -172,7 +207,10 @@ std::string version_text() {
   text += trimmed(settings::kAuthorCredit);
   text += ", ";
   text += trimmed(settings::kCopyright);
-  text += '\n';
+  text += "\n"
+          "License MIT: the terms are in the LICENSE file that comes with it.\n"
+          "This is free software: you are free to change and redistribute it.\n"
+          "There is NO WARRANTY, to the extent permitted by law.\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/options.h"
 #include "fake_host.h"
 
 namespace adagious::driver {
@@ -380,7 +381,13 @@ TEST(RunProgram, OptionsTouchNoFile) {
       {{"-h"}, 0, "Usage: adagious", ""},
       {{"/?"}, 0, "Usage: adagious", ""},
       {{"/DOC", "--help"}, 0, "Usage: adagious", ""},
-      {{"--version"}, 0, "adagious 10.0\nAdagious Team, Copyright (C) 2026\n", ""},
+      {{"--version"},
+       0,
+       "adagious 10.0\nAdagious Team, Copyright (C) 2026\n"
+       "License MIT: the terms are in the LICENSE file that comes with it.\n"
+       "This is free software: you are free to change and redistribute it.\n"
+       "There is NO WARRANTY, to the extent permitted by law.\n",
+       ""},
       {{"-x"}, 2, "", "adagious: unknown option -x\nUsage: adagious"},
       {{"--help", "-"}, 2, "", "adagious: unknown option -\n"},
   };
@@ -393,6 +400,46 @@ TEST(RunProgram, OptionsTouchNoFile) {
     EXPECT_TRUE(fake.terminal.errors.starts_with(c.errors_start)) << fake.terminal.errors;
     EXPECT_FALSE(fake.file_system.exists("/work/daily.bbs"));
     EXPECT_EQ(fake.terminal.draws, 0);
+  }
+}
+
+TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    std::string text;  // kRun: the command line; kUsageError: what is wrong.
+    std::optional<std::string> file = std::nullopt;
+  };
+  const Case cases[] = {
+      {{"/DOC"}, Request::kRun, "/DOC"},
+      {{"--", "-x", "/DOC"}, Request::kRun, "-x /DOC"},
+      {{"--preview=SHOW.BBS"}, Request::kPreview, "", "SHOW.BBS"},
+      {{"SHOW.BBS", "--preview"}, Request::kPreview, "", "SHOW.BBS"},
+      {{"--preview", "--", "-ODD.BBS"}, Request::kPreview, "", "-ODD.BBS"},
+      {{"--preview"}, Request::kPreview, ""},
+      {{"--check"}, Request::kCheck, ""},
+      {{"--check", "extra"}, Request::kUsageError, "--check takes no other argument"},
+      {{"--help", "extra"}, Request::kHelp, ""},
+      {{"--check", "--version"}, Request::kVersion, ""},
+      {{"--check=x"}, Request::kUsageError, "--check takes no argument"},
+      {{"--help=x"}, Request::kUsageError, "--help takes no argument"},
+      {{"--version=x"}, Request::kUsageError, "--version takes no argument"},
+      {{"--preview", "--check"},
+       Request::kUsageError,
+       "--preview and --check cannot be used together"},
+      {{"--check", "--preview=A.BBS"},
+       Request::kUsageError,
+       "--check and --preview cannot be used together"},
+      {{"--preview=A.BBS", "B.BBS"}, Request::kUsageError, "--preview takes one file at most"},
+      {{"--nonsense=1"}, Request::kUsageError, "unknown option --nonsense"},
+      {{"/DOC", "--import"}, Request::kUsageError, "--import goes first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine line = parse_command_line(c.arguments);
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.text, c.text);
+    EXPECT_EQ(line.file, c.file);
   }
 }
 
@@ -432,7 +479,7 @@ TEST(RunProgram, PreviewAndCheckTellTheirFailuresOnStandardErrorAndWriteNothing)
        {"--preview", "A.BBS", "B.BBS"},
        false,
        2,
-       "adagious: --preview takes one file at most, after it\n"},
+       "adagious: --preview takes one file at most\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

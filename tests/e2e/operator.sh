@@ -66,8 +66,11 @@ case="option --version"
 configured_dir
 run_at 12:00:00 --version
 expect_status 0
-[ "$(head -1 out)" = "adagious 10.0" ] || fail "$case: first line '$(head -1 out)'"
-[ "$(wc -l <out)" = 2 ] || fail "$case: $(wc -l <out) lines"
+printf '%s\n' "adagious 10.0" "Adagious Team, Copyright (C) 2026" \
+  "License MIT: the terms are in the LICENSE file that comes with it." \
+  "This is free software: you are free to change and redistribute it." \
+  "There is NO WARRANTY, to the extent permitted by law." >"$WORK/version.expected"
+expect_same out "$WORK/version.expected"
 bulletin_untouched
 
 for option in -x --frobnicate "/DOC -x"; do
