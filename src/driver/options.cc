@@ -68,9 +68,7 @@ CommandLine parse_import(const std::vector<std::string>& arguments) {
   return line;
 }
 
-}  // namespace
-
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+CommandLine parse_request(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments.front() == "--import") {
     return parse_import(arguments);
   }
@@ -157,6 +155,38 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   return line;
 }
 
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& given) {
+  // -C DIR (or -CDIR) and --directory=DIR (or --directory DIR) go with any
+  // request, as they do for make and tar; the rest is parsed without them.
+  std::optional<std::string> directory;
+  std::vector<std::string> arguments;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string& argument = given[i];
+    if (argument == "--") {
+      arguments.insert(arguments.end(), given.begin() + static_cast<std::ptrdiff_t>(i),
+                       given.end());
+      break;
+    }
+    if (argument == "-C" || argument == "--directory") {
+      if (i + 1 == given.size()) {
+        return {Request::kUsageError, argument + " takes a directory"};
+      }
+      directory = given[++i];
+    } else if (argument.starts_with("--directory=")) {
+      directory = argument.substr(std::string_view("--directory=").size());
+    } else if (argument.starts_with("-C")) {
+      directory = argument.substr(2);
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  CommandLine line = parse_request(arguments);
+  line.directory = directory;
+  return line;
+}
+
 std::string usage_text() {
   return "Usage: adagious [/DOC | /DIZ]\n"
          "       adagious --preview [FILE] | --check\n"
@@ -189,6 +219,8 @@ std::string help_text() {
          "                   --max-width N drops quotes wider than N columns framed;\n"
          "                   --output FILE writes FILE whole instead; --all tells\n"
          "                   every line dropped; exit 0 none dropped, 1 some\n"
+         "  -C DIR, --directory=DIR\n"
+         "                   run in DIR, as if started there (with any of these)\n"
          "  -h, --help, /?   show this text\n"
          "  --version        show the version\n"
          "\n"
@@ -207,10 +239,11 @@ std::string version_text() {
   text += trimmed(settings::kAuthorCredit);
   text += ", ";
   text += trimmed(settings::kCopyright);
-  text += "\n"
-          "License MIT: the terms are in the LICENSE file that comes with it.\n"
-          "This is free software: you are free to change and redistribute it.\n"
-          "There is NO WARRANTY, to the extent permitted by law.\n";
+  text +=
+      "\n"
+      "License MIT: the terms are in the LICENSE file that comes with it.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
   return text;
 }
 

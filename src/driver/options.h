@@ -28,6 +28,8 @@ struct CommandLine {
   std::string text;
   std::optional<std::string> file = {};  // kPreview: the file named after it.
   importer::ImportRequest import = {};   // kImport: what to read and write.
+  // -C DIR, --directory=DIR: the directory to run in, as if started there.
+  std::optional<std::string> directory = std::nullopt;
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

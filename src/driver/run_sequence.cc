@@ -204,6 +204,15 @@ int run_check(platform::Host& host) {
 int run_program(platform::Host& host, const std::vector<std::string>& arguments,
                 const std::optional<std::string>& tail) {
   const CommandLine line = parse_command_line(arguments);
+  if (line.directory && line.request != Request::kUsageError && line.request != Request::kHelp &&
+      line.request != Request::kVersion) {
+    const platform::Fault fault = host.file_system.change_directory(*line.directory);
+    if (fault != platform::Fault::kNone) {
+      return run_without_screen(host, [&](textfile::Channels&) -> int {
+        throw error::RunError{error::ErrorNumber::kPathNotFound, *line.directory, {}};
+      });
+    }
+  }
   switch (line.request) {
     case Request::kRun:
       return run(host, tail ? *tail : line.text);

@@ -127,6 +127,8 @@ class FileSystem {
   virtual Fault rename(const std::string& from, const std::string& to, bool over_existing) = 0;
   // Takes the name away; a file still open stays readable to its handles.
   virtual Fault remove(const std::string& path) = 0;
+  // Makes `path` the current directory, as a process started there has it.
+  virtual Fault change_directory(const std::string& path) = 0;
   // The host path of the file that the symbolic links of `path` lead to;
   // empty when the host cannot tell.
   virtual std::string resolve_links(const std::string& path) = 0;

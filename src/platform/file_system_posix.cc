@@ -270,6 +270,10 @@ Fault PosixFileSystem::remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::kNone : last_fault();
 }
 
+Fault PosixFileSystem::change_directory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? Fault::kNone : last_fault();
+}
+
 std::string PosixFileSystem::resolve_links(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                        &std::free);

@@ -23,6 +23,7 @@ class PosixFileSystem final : public FileSystem {
   Fault sync(int handle) override;
   Fault rename(const std::string& from, const std::string& to, bool over_existing) override;
   Fault remove(const std::string& path) override;
+  Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override;
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;

@@ -429,6 +429,10 @@ Fault Win32FileSystem::remove(const std::string& path) {
   return ::DeleteFileW(wide_path(path).c_str()) != 0 ? Fault::kNone : last_fault();
 }
 
+Fault Win32FileSystem::change_directory(const std::string& path) {
+  return ::SetCurrentDirectoryW(wide_path(path).c_str()) != 0 ? Fault::kNone : last_fault();
+}
+
 Transferred Win32FileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
   DWORD count = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));

@@ -409,6 +409,7 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
     Request request;
     std::string text;  // kRun: the command line; kUsageError: what is wrong.
     std::optional<std::string> file = std::nullopt;
+    std::optional<std::string> directory = std::nullopt;
   };
   const Case cases[] = {
       {{"/DOC"}, Request::kRun, "/DOC"},
@@ -433,6 +434,12 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
       {{"--preview=A.BBS", "B.BBS"}, Request::kUsageError, "--preview takes one file at most"},
       {{"--nonsense=1"}, Request::kUsageError, "unknown option --nonsense"},
       {{"/DOC", "--import"}, Request::kUsageError, "--import goes first"},
+      {{"-C", "/srv/bbs", "--check"}, Request::kCheck, "", std::nullopt, "/srv/bbs"},
+      {{"--check", "-C/srv/bbs"}, Request::kCheck, "", std::nullopt, "/srv/bbs"},
+      {{"--directory=/srv/bbs", "/DOC"}, Request::kRun, "/DOC", std::nullopt, "/srv/bbs"},
+      {{"--directory", "bbs", "--import"}, Request::kImport, "", std::nullopt, "bbs"},
+      {{"/DOC", "-C"}, Request::kUsageError, "-C takes a directory"},
+      {{"--", "-C", "x"}, Request::kRun, "-C x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -440,7 +447,24 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
     EXPECT_EQ(line.request, c.request);
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(line.directory, c.directory);
   }
+}
+
+// -C DIR runs as if started in DIR; a DIR that is not there is error 76.
+TEST(RunProgram, DirectoryOptionRunsThere) {
+  FakeHost fake(false);
+  fake.file_system.add_directory("/srv");
+  fake.file_system.add_directory("/srv/bbs");
+  fake.file_system.add_file("/srv/bbs/ADAGIOUS.CFG", "h1\r\nh2\r\nh3\r\nDAILY.BBS\r\n");
+  fake.file_system.add_file("/srv/bbs/ADAGIOUS.DAT", "one\r\n");
+  EXPECT_EQ(run_program(fake.host, {"-C", "/srv/bbs", "--check"}), 0);
+  EXPECT_EQ(fake.terminal.output, "1 quote; nothing found\n");
+  FakeHost missing(false);
+  EXPECT_EQ(run_program(missing.host, {"--directory=/nowhere"}), 76);
+  EXPECT_EQ(missing.terminal.errors, "adagious: error 76 (Path not found): /nowhere\n");
+  EXPECT_EQ(missing.terminal.output, "");
+  EXPECT_EQ(missing.file_system.paths(), (std::vector<std::string>{"/", "/work"}));
 }
 
 TEST(RunProgram, OtherArgumentsAreJoinedIntoTheCommandLine) {

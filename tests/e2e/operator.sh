@@ -26,6 +26,21 @@ run_as_operator 12:00:00
 expect_status 0
 [ "$(mode_of DAILY.BBS)" = 600 ] || fail "$case: bulletin mode $(mode_of DAILY.BBS)"
 
+case="-C DIR runs in DIR, as an ordinary user started elsewhere"
+operator_dir
+as_operator mkdir bbs
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >bbs/ADAGIOUS.CFG"
+as_operator sh -c "printf 'quote 1\r\nquote 2\r\n' >bbs/ADAGIOUS.DAT"
+run_as_operator 12:00:00 -C bbs
+expect_status 0
+[ "$(grep -c $'\r$' bbs/DAILY.BBS)" = 16 ] || fail "$case: no bulletin in bbs"
+[ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
+run_as_operator 12:00:00 --directory=nowhere
+expect_status 76
+expect_error_line "adagious: error 76 (Path not found): nowhere"
+[ ! -s out ] || fail "$case: standard output holds $(cat out)"
+[ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
+
 case="documentation run as an ordinary user, umask 027"
 operator_dir
 umask 027

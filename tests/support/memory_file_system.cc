@@ -171,6 +171,16 @@ Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, b
   return Fault::kNone;
 }
 
+Fault MemoryFileSystem::change_directory(const std::string& path) {
+  const std::string absolute = path.starts_with('/') ? path : cwd + "/" + path;
+  const auto found = files_.find(absolute);
+  if (found == files_.end() || !found->second->directory) {
+    return Fault::kPathNotFound;
+  }
+  cwd = absolute;
+  return Fault::kNone;
+}
+
 Fault MemoryFileSystem::remove(const std::string& path) {
   if (const Fault fault = fail(Call::kRemove); fault != Fault::kNone) {
     return fault;

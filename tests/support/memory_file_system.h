@@ -90,6 +90,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Fault rename(const std::string& from, const std::string& to,
                          bool over_existing) override;
   platform::Fault remove(const std::string& path) override;
+  platform::Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override { return path; }
   platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
