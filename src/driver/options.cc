@@ -84,7 +84,9 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
   bool version = false;
   std::optional<std::string> preview_file;
   bool options_ended = false;
-  for (const std::string& argument : arguments) {
+  std::optional<std::uint64_t> quote;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!options_ended && argument == "/?") {
       help = true;
       continue;
@@ -107,7 +109,20 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
       }
       continue;
     }
-    if (name != "--help" && name != "-h" && name != "--version" && name != "--check") {
+    if (name == "--quote") {
+      if (!has_value && i + 1 == arguments.size()) {
+        return usage_error("--quote takes a line number");
+      }
+      const std::string number = has_value ? argument.substr(equals + 1) : arguments[++i];
+      if (number.empty() || number.size() > 9 ||
+          number.find_first_not_of("0123456789") != std::string::npos) {
+        return usage_error("--quote takes a line number, not " + number);
+      }
+      quote = std::stoull(number);
+      continue;
+    }
+    if (name != "--help" && name != "-h" && name != "--version" && name != "--check" &&
+        name != "--dry-run") {
       return usage_error(name == "--import" ? "--import goes first" : "unknown option " + name);
     }
     if (has_value) {
@@ -115,7 +130,7 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
     }
     help = help || name == "--help" || name == "-h";
     version = version || name == "--version";
-    if (name == "--check") {
+    if (name == "--check" || name == "--dry-run") {
       modes.push_back(name);
     }
   }
@@ -128,6 +143,17 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
   }
   if (modes.size() > 1) {
     return usage_error(modes[0] + " and " + modes[1] + " cannot be used together");
+  }
+  if (quote && !modes.empty() && modes[0] != "--dry-run") {
+    return usage_error("--quote and " + modes[0] + " cannot be used together");
+  }
+  if (!modes.empty() && modes[0] == "--dry-run") {
+    if (!plain.empty()) {
+      return usage_error("--dry-run takes no other argument");
+    }
+    CommandLine line{Request::kDryRun, {}};
+    line.quote = quote;
+    return line;
   }
   if (!modes.empty() && modes[0] == "--check") {
     if (!plain.empty()) {
@@ -146,6 +172,7 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
     return line;
   }
   CommandLine line;
+  line.quote = quote;
   for (const std::string& argument : plain) {
     if (&argument != &plain.front()) {
       line.text += ' ';
@@ -219,6 +246,9 @@ std::string help_text() {
          "                   --max-width N drops quotes wider than N columns framed;\n"
          "                   --output FILE writes FILE whole instead; --all tells\n"
          "                   every line dropped; exit 0 none dropped, 1 some\n"
+         "  --dry-run        show today's pick and the bulletin it would write, as\n"
+         "                   --preview shows a file; writes nothing\n"
+         "  --quote N        write quote N (from 1) instead of the pick\n"
          "  -C DIR, --directory=DIR\n"
          "                   run in DIR, as if started there (with any of these)\n"
          "  -h, --help, /?   show this text\n"

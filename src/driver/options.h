@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ enum class Request {
   kVersion,     // --version
   kPreview,     // --preview [FILE]
   kCheck,       // --check
+  kDryRun,      // --dry-run [--quote N]
   kImport,      // --import [OPTION...] [FILE...]
   kUsageError,  // An argument that begins with '-' and is no option.
 };
@@ -28,6 +30,8 @@ struct CommandLine {
   std::string text;
   std::optional<std::string> file = {};  // kPreview: the file named after it.
   importer::ImportRequest import = {};   // kImport: what to read and write.
+  // --quote N: the quote to write in place of the pick (kRun, kDryRun).
+  std::optional<std::uint64_t> quote = std::nullopt;
   // -C DIR, --directory=DIR: the directory to run in, as if started there.
   std::optional<std::string> directory = std::nullopt;
 };

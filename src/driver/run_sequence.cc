@@ -8,6 +8,7 @@
 #include "check/check.h"
 #include "config/configuration.h"
 #include "console/console.h"
+#include "console/printable.h"
 #include "docs/documentation.h"
 #include "driver/options.h"
 #include "error/error.h"
@@ -119,7 +120,25 @@ bool selects_documentation(std::string_view command_line) {
   return text == "/DOC" || text == "/DIZ";
 }
 
-int run(platform::Host& host, std::string_view command_line) {
+namespace {
+
+// The pick as a run makes it at this time of day, or the quote asked for.
+float picked(platform::Host& host, float count, std::optional<std::uint64_t> quote) {
+  if (quote) {
+    if (*quote < 1 || static_cast<float>(*quote) > count) {
+      error::raise_error(error::ErrorNumber::kIllegalFunctionCall,
+                         "--quote " + std::to_string(*quote) + " is not a line of the file");
+    }
+    return static_cast<float>(*quote);
+  }
+  quote::Generator generator;
+  generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
+  return quote::pick_from_draw(generator.draw(), count);
+}
+
+}  // namespace
+
+int run(platform::Host& host, std::string_view command_line, std::optional<std::uint64_t> quote) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
   errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
@@ -143,12 +162,10 @@ int run(platform::Host& host, std::string_view command_line) {
       // First pass over the quote file: the count.
       show_reading(console);
       const float count = quote::count_quotes(files);
-      // The generator, seeded from the time of day.
-      quote::Generator generator;
-      generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
-      // From the draw on, failures are in the normal-run region.
+      // From the draw on (the generator seeded from the time of day),
+      // failures are in the normal-run region.
       region = kNormalRunRegion;
-      const float pick = quote::pick_from_draw(generator.draw(), count);
+      const float pick = picked(host, count, quote);
       // Second pass: the chosen line.
       const std::string quote_line = quote::read_quote(files, pick);
       show_pick(console, pick, count, quote_line, configuration.bulletin_path);
@@ -196,6 +213,23 @@ int run_preview(platform::Host& host, const std::optional<std::string>& file) {
   });
 }
 
+int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote) {
+  return run_without_screen(host, [&](textfile::Channels& files) {
+    const config::Configuration configuration = config::read_configuration(files);
+    const float count = quote::count_quotes(files);
+    const float pick = picked(host, count, quote);
+    const std::string quote_line = quote::read_quote(files, pick);
+    const auto lines = bulletin::bulletin_lines(configuration, quote_line);
+    preview::preview_lines(host, std::vector<std::string>(lines.begin(), lines.end()));
+    host.terminal.write_text("adagious: quote " + std::to_string(static_cast<std::uint64_t>(pick)) +
+                             " of " + std::to_string(static_cast<std::uint64_t>(count)) + " for " +
+                             console::printable(configuration.bulletin_path) +
+                             "; nothing written\n");
+    host.terminal.flush();
+    return 0;
+  });
+}
+
 int run_check(platform::Host& host) {
   return run_without_screen(
       host, [&](textfile::Channels& files) { return check::check_run(host, files); });
@@ -215,7 +249,9 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
   }
   switch (line.request) {
     case Request::kRun:
-      return run(host, tail ? *tail : line.text);
+      return run(host, tail ? *tail : line.text, line.quote);
+    case Request::kDryRun:
+      return run_dry_run(host, line.quote);
     case Request::kPreview:
       return run_preview(host, line.file);
     case Request::kCheck:

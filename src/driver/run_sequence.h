@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,15 @@ bool selects_documentation(std::string_view command_line);
 // job, every failure ending in the error trap. `command_line` is the text
 // after the program name. Returns the exit status: 0 for a completed run,
 // else the error number.
-int run(platform::Host& host, std::string_view command_line);
+// `quote`, when given, is written in place of the pick (error 5 when the
+// file has no such line).
+int run(platform::Host& host, std::string_view command_line,
+        std::optional<std::uint64_t> quote = std::nullopt);
+
+// Today's pick (or `quote`) and the bulletin the daily job would write with
+// it, shown as the preview shows a file, then a line that says which quote
+// of how many and where it would go. Writes and locks nothing.
+int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote);
 
 // The preview of a display file (see preview.h), ending with a line on
 // standard error for a failure. Returns the exit status.

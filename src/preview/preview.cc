@@ -95,6 +95,15 @@ void preview_run(platform::Host& host, textfile::Channels& files,
                  const std::optional<std::string>& file) {
   const std::string name = file ? *file : config::read_configuration(files).bulletin_path;
   files.open_for_reading(name, kChannel);
+  std::vector<std::string> lines;
+  while (!files.end_of_file(kChannel)) {
+    lines.push_back(files.read_line(kChannel));
+  }
+  files.close(kChannel);
+  preview_lines(host, lines);
+}
+
+void preview_lines(platform::Host& host, const std::vector<std::string>& lines) {
   ScreenOnly screen;
   console::Console console(screen);
   console.clear_screen();
@@ -109,10 +118,9 @@ void preview_run(platform::Host& host, textfile::Channels& files,
       host.keyboard.wait_for_key();
     }
   };
-  while (!files.end_of_file(kChannel)) {
-    render_line(console, files.read_line(kChannel), pause);
+  for (const std::string& line : lines) {
+    render_line(console, line, pause);
   }
-  files.close(kChannel);
   if (on_terminal) {
     terminal.draw(console.screen());
     terminal.end(console.row(), console.column());

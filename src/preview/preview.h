@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "platform/host.h"
@@ -34,5 +35,7 @@ std::string text_rows(const platform::ScreenImage& screen);
 // terminals. Writes no file. Raises the text-file errors.
 void preview_run(platform::Host& host, textfile::Channels& files,
                  const std::optional<std::string>& file);
+// Shows the lines of a display file as preview_run() shows a file.
+void preview_lines(platform::Host& host, const std::vector<std::string>& lines);
 
 }  // namespace adagious::preview

@@ -440,6 +440,15 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
       {{"--directory", "bbs", "--import"}, Request::kImport, "", std::nullopt, "bbs"},
       {{"/DOC", "-C"}, Request::kUsageError, "-C takes a directory"},
       {{"--", "-C", "x"}, Request::kRun, "-C x"},
+      {{"--dry-run"}, Request::kDryRun, ""},
+      {{"--dry-run", "--check"},
+       Request::kUsageError,
+       "--dry-run and --check cannot be used together"},
+      {{"--quote", "3", "--check"},
+       Request::kUsageError,
+       "--quote and --check cannot be used together"},
+      {{"--quote=x"}, Request::kUsageError, "--quote takes a line number, not x"},
+      {{"--quote"}, Request::kUsageError, "--quote takes a line number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -448,6 +457,46 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.directory, c.directory);
+  }
+}
+
+// --dry-run shows what the run at this moment would write, and writes
+// nothing; --quote N writes quote N, which must be a line of the file.
+TEST(RunProgram, DryRunAndAGivenQuote) {
+  FakeHost dry(false);
+  add_inputs(dry);
+  EXPECT_EQ(run_program(dry.host, {"--dry-run"}), 0);
+  EXPECT_EQ(
+      dry.terminal.output,
+      "\n\n\n\n\n\nhead 1\nhead 2\nhead 3\n\n 'quote 6'\n\n"
+      "\xE2\x96\xA0 Adagious v10.0 Copyright (C) 2026 \xE2\x96\xA0\n" +
+          [] {
+            std::string rule;
+            for (int i = 0; i < 37; ++i) {
+              rule += "\xE2\x94\x80";
+            }
+            return rule;
+          }() +
+          "\n-- press a key --\n"
+          "adagious: quote 6 of 10 for daily.bbs; nothing written\n");
+  EXPECT_EQ(dry.terminal.errors, "");
+  EXPECT_EQ(dry.file_system.paths(),
+            (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT"}));
+
+  FakeHost given(false);
+  add_inputs(given);
+  EXPECT_EQ(run_program(given.host, {"--quote", "9"}), 0);
+  EXPECT_NE(given.file_system.contents("/work/daily.bbs").find("@X0Fquote 9@X03"),
+            std::string::npos);
+  for (const char* outside : {"0", "11"}) {
+    SCOPED_TRACE(outside);
+    FakeHost wrong(false);
+    add_inputs(wrong);
+    EXPECT_EQ(run_program(wrong.host, {"--quote", outside}), 5);
+    EXPECT_EQ(wrong.terminal.errors, std::string("adagious: error 5 (Illegal function call) at "
+                                                 "100 (--quote ") +
+                                         outside + " is not a line of the file)\n");
+    EXPECT_FALSE(wrong.file_system.exists("/work/daily.bbs"));
   }
 }
 

@@ -41,6 +41,38 @@ expect_error_line "adagious: error 76 (Path not found): nowhere"
 [ ! -s out ] || fail "$case: standard output holds $(cat out)"
 [ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
 
+case="--dry-run writes nothing, and shows the pick a run then makes"
+operator_dir
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "for i in 1 2 3 4 5 6 7 8 9 10; do printf 'quote %d\r\n' \$i; done >ADAGIOUS.DAT"
+as_operator sh -c "printf 'yesterday\r\n' >DAILY.BBS"
+touch -d '2026-01-01 00:00' ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS
+stat -c '%n %s %Y' ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS >"$WORK/before"
+cat ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS >"$WORK/bytes"
+run_as_operator 12:00:00 --dry-run
+expect_status 0
+[ "$(tail -1 out)" = "adagious: quote 6 of 10 for DAILY.BBS; nothing written" ] ||
+  fail "$case: last line '$(tail -1 out)'"
+grep -qx " 'quote 6'" out || fail "$case: the preview holds no 'quote 6'"
+[ ! -s err ] || fail "$case: standard error holds $(cat err)"
+[ "$(ls -A | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] ||
+  fail "$case: the directory holds $(ls -A)"
+stat -c '%n %s %Y' ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS | cmp -s - "$WORK/before" ||
+  fail "$case: a file changed"
+cat ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS | cmp -s - "$WORK/bytes" || fail "$case: bytes changed"
+run_as_operator 12:00:00
+grep -q "quote 6@X03'" DAILY.BBS || fail "$case: the run wrote another quote"
+
+case="--quote N writes quote N; one outside the file is error 5"
+run_as_operator 12:00:00 --quote 9
+expect_status 0
+grep -q "quote 9@X03'" DAILY.BBS || fail "$case: the bulletin holds no quote 9"
+cp DAILY.BBS "$WORK/nine.bbs"
+run_as_operator 12:00:00 --quote 11
+expect_status 5
+expect_error_line "adagious: error 5 (Illegal function call) at 100 (--quote 11 is not a line of the file)"
+expect_same DAILY.BBS "$WORK/nine.bbs"
+
 case="documentation run as an ordinary user, umask 027"
 operator_dir
 umask 027
