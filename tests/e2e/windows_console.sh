@@ -45,6 +45,8 @@ case="missing configuration"
 fresh_dir
 in_terminal
 expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
-expect_row 17 "rc=53"
+# Below the screen, once it is done: the message and the file.
+expect_row 17 "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
+expect_row 18 "rc=53"
 
 finish
