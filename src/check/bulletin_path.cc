@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "config/configuration.h"
 #include "error/error.h"
 #include "textfile/file_name.h"
 
@@ -22,6 +23,13 @@ void check_bulletin_path(Report& report, textfile::Channels& files, const std::s
   const std::string file = "bulletin path " + path;
   const textfile::Channels::WritingOutlook outlook = files.foresee_writing(path);
   const int number = static_cast<int>(outlook.number);
+  if (path.empty()) {
+    report.fail(config::kConfigurationFile,
+                "is empty, where the bulletin path goes: " + fails_with(outlook.number) + " (" +
+                    std::string(error::error_message(outlook.number)) + ")",
+                4, number);
+    return;
+  }
   if (outlook.refusal == Refusal::kName) {
     report.fail(
         file,

@@ -30,6 +30,7 @@ constexpr std::string_view kLineFeedEnds =
 // One stretch of the quote file, checked on a thread of its own; its line
 // numbers start again at 1.
 struct Checked {
+  explicit Checked(std::size_t shown) : report(shown) {}
   Report report;
   QuoteChecker checker{report};
   std::exception_ptr failure;
@@ -49,7 +50,7 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
   const std::size_t count = files.cut_into_stretches(kChannel, stretches.count, stretches.smallest);
   std::vector<std::unique_ptr<Checked>> checked;
   for (std::size_t i = 0; i < count; ++i) {
-    checked.push_back(std::make_unique<Checked>());
+    checked.push_back(std::make_unique<Checked>(report.shown()));
   }
   on_threads(count, [&](std::size_t i) {
     try {
@@ -90,9 +91,12 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
       return quotes;
     }
     ended_by_ctrl_z = files.stretch_ended_by_ctrl_z(kChannel, i);
-  }
-  if (ended_by_ctrl_z) {
-    report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
+    // A Ctrl-Z as the last byte is how DOS editors end a text: nothing is
+    // lost, so nothing is said.
+    if (ended_by_ctrl_z &&
+        !(at_start.regular && files.stretch_ctrl_z_offset(kChannel, i) + 1 == at_start.size)) {
+      report.warn(file, "a Ctrl-Z ends the file here: nothing after it is ever read", quotes + 1);
+    }
   }
   tell_a_change();
   const bool line_feed_ends = files.line_ends(kChannel) == textfile::LineEnds::kLineFeed;
@@ -112,7 +116,7 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
   }
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats.
-  const Repeats repeats = find_repeats(read, quote::kCountLimit, stretches.count);
+  const Repeats repeats = find_repeats(read, quote::kCountLimit, stretches.count, report.shown());
   report.warn(file, "repeats an earlier quote", repeats.exact);
   report.warn(file, "repeats an earlier quote but for case and blanks", repeats.loose_only);
   return quotes;
@@ -126,8 +130,9 @@ Stretches host_stretches() {
   return {std::clamp<std::size_t>(platform::usable_processors(), 1, kMostStretches), kSmallest};
 }
 
-int check_run(platform::Host& host, textfile::Channels& files, const Stretches& stretches) {
-  Report report;
+int check_run(platform::Host& host, textfile::Channels& files, const Stretches& stretches,
+              bool every_line) {
+  Report report(every_line ? SIZE_MAX : Report::kLinesShown);
   const config::Configuration configuration = config::read_configuration(files);
   const std::string_view cfg = config::kConfigurationFile;
   const std::string* headers[] = {&configuration.header_1, &configuration.header_2,

@@ -24,8 +24,9 @@ Stretches host_stretches();
 // standard output and no file. Returns the exit status: 0 when nothing was
 // found, 1 for warnings only, else the error number a run would fail with.
 // Raises the text-file errors when the configuration cannot be read or the
-// quote file opened (53, 62, ...), as a run would.
+// quote file opened (53, 62, ...), as a run would. With `every_line`, each
+// kind of finding lists all its lines, not the first few.
 int check_run(platform::Host& host, textfile::Channels& files,
-              const Stretches& stretches = host_stretches());
+              const Stretches& stretches = host_stretches(), bool every_line = false);
 
 }  // namespace adagious::check

@@ -91,7 +91,7 @@ struct Table {
 // keeps the tag of its first quote, and the other tags met with it go into
 // a set.
 Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
-                       std::uint64_t last_line, Table& table) {
+                       std::uint64_t last_line, Table& table, std::size_t shown) {
   std::uint64_t count = 0;
   for (const Stretch& stretch : stretches) {
     count += stretch.records->count(bucket);
@@ -100,7 +100,7 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
   const std::size_t mask = table.clear_for(count);
   std::uint64_t* const hashes = table.hashes.data();
   std::uint32_t* const first_tags = table.first_tags.data();
-  Repeats repeats;
+  Repeats repeats(shown);
   for (const Stretch& stretch : stretches) {
     bool past_last = false;
     stretch.records->walk(bucket, [&](const QuoteRecords::Record& record) {
@@ -134,18 +134,18 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
 }  // namespace
 
 Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
-                     std::size_t workers) {
+                     std::size_t workers, std::size_t shown) {
   workers = std::clamp<std::size_t>(workers, 1, QuoteRecords::kBuckets);
-  std::vector<Repeats> found(workers);
+  std::vector<Repeats> found(workers, Repeats(shown));
   on_threads(workers, [&](std::size_t worker) {
     Table table;
     for (std::size_t bucket = worker; bucket < QuoteRecords::kBuckets; bucket += workers) {
-      const Repeats repeats = bucket_repeats(stretches, bucket, last_line, table);
+      const Repeats repeats = bucket_repeats(stretches, bucket, last_line, table, shown);
       found[worker].exact.merge(repeats.exact);
       found[worker].loose_only.merge(repeats.loose_only);
     }
   });
-  Repeats repeats;
+  Repeats repeats(shown);
   for (const Repeats& some : found) {
     repeats.exact.merge(some.exact);
     repeats.loose_only.merge(some.loose_only);

@@ -105,6 +105,8 @@ class QuoteRecords {
 // The lines (from 1) that repeat an earlier quote: as it stands, or but for
 // case and blanks.
 struct Repeats {
+  explicit Repeats(std::size_t shown = Report::kLinesShown)
+      : exact{{}, 0, shown}, loose_only{{}, 0, shown} {}
   Report::Lines exact;
   Report::Lines loose_only;
 };
@@ -116,8 +118,9 @@ struct Stretch {
 };
 
 // Finds the repeats among the quotes of `stretches`, in file order, up to
-// line `last_line` of the file; the buckets go to `workers` threads.
+// line `last_line` of the file; the buckets go to `workers` threads. Up to
+// `shown` lines of each kind are kept.
 Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
-                     std::size_t workers);
+                     std::size_t workers, std::size_t shown = Report::kLinesShown);
 
 }  // namespace adagious::check

@@ -9,7 +9,7 @@ namespace adagious::check {
 void Report::Lines::merge(const Lines& other) {
   first.insert(first.end(), other.first.begin(), other.first.end());
   std::sort(first.begin(), first.end());
-  first.resize(std::min(first.size(), kLinesShown));
+  first.resize(std::min(first.size(), shown));
   count += other.count;
 }
 

@@ -17,13 +17,14 @@ class Report {
   // Shows up to `shown` lines of each kind.
   explicit Report(std::size_t shown = kLinesShown) : shown_(shown) {}
 
-  // Lines of one kind: the first kLinesShown in line order, and a count.
+  // Lines of one kind: the first `shown` in line order, and a count.
   struct Lines {
     std::vector<std::uint64_t> first;
     std::uint64_t count = 0;
+    std::size_t shown = kLinesShown;
     // Adds a line after those added so far.
     void add(std::uint64_t line) {
-      if (first.size() < kLinesShown) {
+      if (first.size() < shown) {
         first.push_back(line);
       }
       ++count;
@@ -43,6 +44,7 @@ class Report {
   void append(const Report& later, std::uint64_t lines_before);
 
   bool has_warnings() const { return warnings_ != 0; }
+  std::size_t shown() const { return shown_; }
   // The number a run would fail with: the first failure found, or 0.
   int failure() const { return failure_; }
   // One line a kind, then a summary line.

@@ -85,6 +85,7 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
   std::optional<std::string> preview_file;
   bool options_ended = false;
   std::optional<std::uint64_t> quote;
+  bool every_line = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (!options_ended && argument == "/?") {
@@ -122,7 +123,7 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
       continue;
     }
     if (name != "--help" && name != "-h" && name != "--version" && name != "--check" &&
-        name != "--dry-run") {
+        name != "--dry-run" && name != "--all") {
       return usage_error(name == "--import" ? "--import goes first" : "unknown option " + name);
     }
     if (has_value) {
@@ -130,6 +131,7 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
     }
     help = help || name == "--help" || name == "-h";
     version = version || name == "--version";
+    every_line = every_line || name == "--all";
     if (name == "--check" || name == "--dry-run") {
       modes.push_back(name);
     }
@@ -155,11 +157,16 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
     line.quote = quote;
     return line;
   }
+  if (every_line && (modes.empty() || modes[0] != "--check")) {
+    return usage_error("--all goes with --check");
+  }
   if (!modes.empty() && modes[0] == "--check") {
     if (!plain.empty()) {
       return usage_error("--check takes no other argument");
     }
-    return {Request::kCheck, {}};
+    CommandLine line{Request::kCheck, {}};
+    line.every_line = every_line;
+    return line;
   }
   if (!modes.empty()) {
     if (plain.size() > (preview_file ? 0U : 1U)) {
@@ -238,7 +245,7 @@ std::string help_text() {
          "  --check          check ADAGIOUS.CFG, ADAGIOUS.DAT and the bulletin path\n"
          "                   for what a caller or a run would trip on; writes no\n"
          "                   file; exit 0 nothing found, 1 warnings, else the error\n"
-         "                   number a run would fail with\n"
+         "                   number a run would fail with; --all lists every line\n"
          "  --import [FILE...] turn text (standard input unless files are named) into\n"
          "                   a quote file on standard output: one quote a line, CR LF,\n"
          "                   code page 437; fortune files and UTF-8 are recognised,\n"

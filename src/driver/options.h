@@ -17,7 +17,7 @@ enum class Request {
   kHelp,        // --help, -h or /?
   kVersion,     // --version
   kPreview,     // --preview [FILE]
-  kCheck,       // --check
+  kCheck,       // --check [--all]
   kDryRun,      // --dry-run [--quote N]
   kImport,      // --import [OPTION...] [FILE...]
   kUsageError,  // An argument that begins with '-' and is no option.
@@ -30,6 +30,7 @@ struct CommandLine {
   std::string text;
   std::optional<std::string> file = {};  // kPreview: the file named after it.
   importer::ImportRequest import = {};   // kImport: what to read and write.
+  bool every_line = false;               // kCheck: --all, every line of each kind.
   // --quote N: the quote to write in place of the pick (kRun, kDryRun).
   std::optional<std::uint64_t> quote = std::nullopt;
   // -C DIR, --directory=DIR: the directory to run in, as if started there.

@@ -230,9 +230,10 @@ int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote) {
   });
 }
 
-int run_check(platform::Host& host) {
-  return run_without_screen(
-      host, [&](textfile::Channels& files) { return check::check_run(host, files); });
+int run_check(platform::Host& host, bool every_line) {
+  return run_without_screen(host, [&](textfile::Channels& files) {
+    return check::check_run(host, files, check::host_stretches(), every_line);
+  });
 }
 
 int run_program(platform::Host& host, const std::vector<std::string>& arguments,
@@ -255,7 +256,7 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
     case Request::kPreview:
       return run_preview(host, line.file);
     case Request::kCheck:
-      return run_check(host);
+      return run_check(host, line.every_line);
     case Request::kImport:
       return run_without_screen(host, [&](textfile::Channels& files) {
         return importer::import_run(host, files, line.import);

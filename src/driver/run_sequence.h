@@ -42,7 +42,7 @@ int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote);
 // standard error for a failure. Returns the exit status.
 int run_preview(platform::Host& host, const std::optional<std::string>& file);
 // The check of the daily job's files (see check.h), likewise.
-int run_check(platform::Host& host);
+int run_check(platform::Host& host, bool every_line = false);
 
 // The program as main() starts it, with the arguments after the program
 // name: the help, version and usage texts for the options, run() for

@@ -518,6 +518,10 @@ bool Channels::stretch_ended_by_ctrl_z(int channel, std::size_t stretch) {
   return stretch_reader(channel, stretch).ended_by_ctrl_z();
 }
 
+std::uint64_t Channels::stretch_ctrl_z_offset(int channel, std::size_t stretch) {
+  return stretch_reader(channel, stretch).ctrl_z_offset();
+}
+
 void Channels::note_line_feeds(const std::string& name) {
   if (std::find(files_with_line_feeds_.begin(), files_with_line_feeds_.end(), name) ==
       files_with_line_feeds_.end()) {

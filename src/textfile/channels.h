@@ -139,8 +139,9 @@ class Channels {
   // visited at once on threads of their own. Lines holding an LF are not
   // noted in files_with_line_feeds().
   void visit_stretch(int channel, std::size_t stretch, LineReader::LineVisitor& visitor);
-  // Whether a stretch's reading ended at a Ctrl-Z.
+  // Whether a stretch's reading ended at a Ctrl-Z, and where it stands.
   bool stretch_ended_by_ctrl_z(int channel, std::size_t stretch);
+  std::uint64_t stretch_ctrl_z_offset(int channel, std::size_t stretch);
   // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a writing
   // channel) and the read faults.
   bool end_of_file(int channel);

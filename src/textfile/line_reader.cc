@@ -171,6 +171,7 @@ bool LineReader::at_end() {
     // The Ctrl-Z is not taken; nothing after it is ever read.
     more_data_ = false;
     ended_by_ctrl_z_ = true;
+    ctrl_z_offset_ = buffer_offset_ + position_;
     return true;
   }
   return false;

@@ -97,6 +97,8 @@ class LineReader {
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
   std::size_t dropped_nuls() const { return dropped_nuls_; }
   bool ended_by_ctrl_z() const { return ended_by_ctrl_z_; }
+  // Where in the file that Ctrl-Z stands.
+  std::uint64_t ctrl_z_offset() const { return ctrl_z_offset_; }
   // Whether the bytes of a line refused for its length held an LF: lines
   // saved with LF line ends, most likely, in a file that also holds a CR.
   bool refused_line_held_line_feed() const { return refused_line_held_line_feed_; }
@@ -156,6 +158,7 @@ class LineReader {
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
   bool ended_by_ctrl_z_ = false;
+  std::uint64_t ctrl_z_offset_ = 0;
   bool refused_line_held_line_feed_ = false;
   std::size_t dropped_nuls_ = 0;
 };

@@ -19,10 +19,10 @@ struct Checked {
   std::string report;
 };
 
-Checked check(FakeHost& fake, const Stretches& spread = {}) {
+Checked check(FakeHost& fake, const Stretches& spread = {}, bool every_line = false) {
   textfile::Channels files(fake.file_system);
   Checked checked;
-  checked.status = check_run(fake.host, files, spread);
+  checked.status = check_run(fake.host, files, spread, every_line);
   checked.report = fake.terminal.output;
   files.close_all();
   return checked;
@@ -79,6 +79,8 @@ TEST(Check, EachProblemWithItsLineNumbers) {
        "c\r\n",
        "ADAGIOUS.DAT: line 3: warning: a Ctrl-Z ends the file here: nothing after it is ever "
        "read\n2 quotes; 0 errors, 1 warning\n"},
+      {"Ctrl-Z as the last byte, as DOS editors save", "a\r\nb\r\n\x1A",
+       "2 quotes; nothing found\n"},
       {"too wide", "a\r\n" + wide + "\r\n",
        "ADAGIOUS.DAT: line 2: " + too_wide + "2 quotes; 0 errors, 1 warning\n"},
       {"80 columns framed", "a\r\n" + std::string(77, 'w') + "\r\n", "2 quotes; nothing found\n"},
@@ -236,6 +238,25 @@ TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
             "12 quotes; 0 errors, 23 warnings\n");
 }
 
+// --all: every line of each kind, however the file is cut.
+TEST(Check, EveryLineOfEachKindWhenAsked) {
+  std::string quotes;
+  for (int i = 0; i < 12; ++i) {
+    quotes += i % 2 == 0 ? "\r\n" : "same\r\n";
+  }
+  for (const Stretches stretches : {Stretches{}, Stretches{4, 1}}) {
+    FakeHost fake(false);
+    add_configuration(fake);
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+    EXPECT_EQ(check(fake, stretches, true).report,
+              "ADAGIOUS.DAT: lines 1, 3, 5, 7, 9, 11: warning: is empty: an empty quote can be "
+              "picked\n"
+              "ADAGIOUS.DAT: lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12: warning: repeats an earlier "
+              "quote\n"
+              "12 quotes; 0 errors, 16 warnings\n");
+  }
+}
+
 // The quote file is checked in stretches on threads of their own; where
 // the cuts fall must change nothing in the report.
 TEST(Check, TheReportIsTheSameHoweverTheFileIsCut) {
@@ -295,6 +316,10 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
        "1 quote; 1 error, 0 warnings\n"},
       {"the quote file", "\r\n\r\n\r\n", "adagious.dat", 75,
        "bulletin path adagious.dat: error: names ADAGIOUS.DAT: a run fails with error 75\n"
+       "1 quote; 1 error, 0 warnings\n"},
+      {"an empty line 4", "\r\n\r\n\r\n", "", 52,
+       "ADAGIOUS.CFG: line 4: error: is empty, where the bulletin path goes: a run fails with "
+       "error 52 (Bad file name or number)\n"
        "1 quote; 1 error, 0 warnings\n"},
       {"the configuration", "\r\n\r\n\r\n", "ADAGIOUS.CFG", 75,
        "bulletin path ADAGIOUS.CFG: error: names ADAGIOUS.CFG: a run fails with error 75\n"

@@ -449,6 +449,8 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
        "--quote and --check cannot be used together"},
       {{"--quote=x"}, Request::kUsageError, "--quote takes a line number, not x"},
       {{"--quote"}, Request::kUsageError, "--quote takes a line number"},
+      {{"--all", "--check"}, Request::kCheck, ""},
+      {{"--all"}, Request::kUsageError, "--all goes with --check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -457,6 +459,7 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
     EXPECT_EQ(line.text, c.text);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(line.directory, c.directory);
+    EXPECT_EQ(line.every_line, c.arguments.front() == "--all" && c.request == Request::kCheck);
   }
 }
 
