@@ -23,7 +23,9 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1 \
   ./usr/share/doc/adagious/README.md ./usr/share/doc/adagious/LICENSE \
   ./usr/share/doc/adagious/examples/ADAGIOUS.CFG ./usr/share/doc/adagious/examples/ADAGIOUS.DAT \
   ./usr/share/doc/adagious/examples/bulletin/ ./usr/share/doc/adagious/contrib/adagious.service \
-  ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron; do
+  ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron \
+  ./usr/share/doc/adagious/contrib/adagious@.service \
+  ./usr/share/doc/adagious/contrib/adagious@.timer; do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
@@ -47,15 +49,32 @@ expect_status 0
 [ "$(grep -c $'\r$' bulletin/QUOTE.BBS)" = 16 ] || fail "$case: bulletin/QUOTE.BBS not 16 lines"
 [ ! -s err ] || fail "$case: standard error: $(cat err)"
 
-case="the systemd units pass systemd-analyze verify"
+case="the scheduler examples name the installed program"
+for example in adagious.service adagious@.service; do
+  grep -qx 'ExecStart=/usr/bin/adagious' "$WORK/root/usr/share/doc/adagious/contrib/$example" ||
+    fail "$case: $example: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/$example")"
+done
+grep -q ' /usr/bin/adagious ' "$WORK/root/usr/share/doc/adagious/contrib/adagious.cron" ||
+  fail "$case: the cron line names another program"
+
+case="the systemd units pass systemd-analyze verify, exposure 2.0 at most"
 if command -v systemd-analyze >/dev/null; then
   mkdir "$WORK/units"
-  cp "$WORK/root/usr/share/doc/adagious/contrib/adagious".{service,timer} "$WORK/units/"
-  # The unit names the installed path; here the program sits in the scratch root.
-  sed -i "s|^ExecStart=/usr/bin/adagious|ExecStart=$WORK/root/usr/bin/adagious|" \
-    "$WORK/units/adagious.service"
-  systemd-analyze verify --man=no "$WORK/units/adagious.service" "$WORK/units/adagious.timer" \
-    >"$WORK/verify.log" 2>&1 || fail "$case: $(cat "$WORK/verify.log")"
+  contrib="$WORK/root/usr/share/doc/adagious/contrib"
+  cp "$contrib"/adagious.{service,timer} "$WORK/units/"
+  # The template as an instance for /srv/bbs/one.
+  cp "$contrib/adagious@.service" "$WORK/units/adagious@srv-bbs-one.service"
+  cp "$contrib/adagious@.timer" "$WORK/units/adagious@srv-bbs-one.timer"
+  # The units name the installed path; here the program sits in the scratch root.
+  sed -i "s|^ExecStart=/usr/bin/adagious|ExecStart=$WORK/root/usr/bin/adagious|" "$WORK/units/"*.service
+  for unit in adagious adagious@srv-bbs-one; do
+    systemd-analyze verify --man=no "$WORK/units/$unit.service" "$WORK/units/$unit.timer" \
+      >"$WORK/verify.log" 2>&1 || fail "$case: $unit: $(cat "$WORK/verify.log")"
+    exposure=$(systemd-analyze security --offline=true "$WORK/units/$unit.service" 2>&1 |
+      sed -n 's/^.*Overall exposure level for .*: \([0-9.]*\) .*$/\1/p')
+    awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }' ||
+      fail "$case: $unit: exposure ${exposure:-unknown}"
+  done
 else
   echo "SKIP: $case: this machine has no systemd-analyze"
 fi
