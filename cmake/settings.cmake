@@ -5,6 +5,7 @@
 set(ADAGIOUS_AUTHOR_CREDIT "Adagious Team" CACHE STRING "Author credit of the title line (at most 13 characters)")
 set(ADAGIOUS_COPYRIGHT "Copyright (C) 2026" CACHE STRING "Copyright notice of the title and signature lines (at most 18 characters)")
 set(ADAGIOUS_CONTACT "sysop@example.org" CACHE STRING "Contact address of the closing line and the documentation (at most 60 characters)")
+set(ADAGIOUS_MAINTAINER "Adagious developers <adagious@example.org>" CACHE STRING "Maintainer field of the Debian package: name <address>")
 
 function(adagious_check_setting name value comparison limit)
   string(LENGTH "${value}" length)

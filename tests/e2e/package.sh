@@ -17,10 +17,21 @@ deb=$(ls "$WORK"/pkg/adagious_*_*.deb)
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$ARCHITECTURE" ] ||
   fail "$case: architecture $(dpkg-deb -f "$deb" Architecture)"
 
+case="lintian finds no error and no warning"
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; the overrides in the package say why what is
+  # left stands.
+  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$WORK/lintian.log" 2>&1 ||
+    fail "$case: $(grep -v 'root privileges' "$WORK/lintian.log")"
+else
+  echo "SKIP: $case: this machine has no lintian"
+fi
+
 case="the package holds the program, its manual, the samples and the examples"
 dpkg -c "$deb" | awk '{print $6}' | sort >"$WORK/contents"
-for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1 \
-  ./usr/share/doc/adagious/README.md ./usr/share/doc/adagious/LICENSE \
+for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1.gz \
+  ./usr/share/doc/adagious/copyright \
+  ./usr/share/doc/adagious/README.md ./usr/share/doc/adagious/changelog.gz \
   ./usr/share/doc/adagious/examples/ADAGIOUS.CFG ./usr/share/doc/adagious/examples/ADAGIOUS.DAT \
   ./usr/share/doc/adagious/examples/bulletin/ ./usr/share/doc/adagious/contrib/adagious.service \
   ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron \
@@ -29,6 +40,9 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1 \
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
+[ "$(dpkg-deb -f "$deb" Suggests)" = dos2unix ] || fail "$case: suggests $(dpkg-deb -f "$deb" Suggests)"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Adagious developers <adagious@example.org>" ] ||
+  fail "$case: maintainer $(dpkg-deb -f "$deb" Maintainer)"
 # A dynamically linked program depends on the C library; a static one on nothing.
 if readelf -d "$ADAGIOUS" 2>/dev/null | grep -q NEEDED; then
   dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "$case: no computed dependencies"
