@@ -43,6 +43,36 @@ std::string_view glyph_utf8(std::uint8_t character) {
   return kGlyphs[character];
 }
 
+char glyph_ascii(std::uint8_t character) {
+  constexpr std::string_view kLetters80 = "CueaaaaceeeiiiAAEaAooouuyOU";  // 0x80-0x9A.
+  constexpr std::string_view kLettersA0 = "aiounN";                       // 0xA0-0xA5.
+  if (character >= 0x20 && character < 0x7F) {
+    return static_cast<char>(character);
+  }
+  if (character == 0 || character == 0xFF) {
+    return ' ';
+  }
+  if (character >= 0x80 && character < 0x80 + kLetters80.size()) {
+    return kLetters80[character - 0x80];
+  }
+  if (character >= 0xA0 && character < 0xA0 + kLettersA0.size()) {
+    return kLettersA0[character - 0xA0];
+  }
+  if (character == 0xB3 || character == 0xBA) {
+    return '|';
+  }
+  if (character == 0xC4 || character == 0xCD) {
+    return '-';
+  }
+  if ((character >= 0xB0 && character <= 0xB2) || (character >= 0xDB && character <= 0xDF)) {
+    return '#';
+  }
+  if (character >= 0xB4 && character <= 0xDA) {
+    return '+';
+  }
+  return '*';
+}
+
 char16_t glyph_utf16(std::uint8_t character) {
   const std::string_view utf8 = kGlyphs[character];
   const auto byte = [&](std::size_t i) { return static_cast<unsigned>(utf8[i]) & 0xFFU; };

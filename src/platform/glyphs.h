@@ -11,5 +11,9 @@ std::string_view glyph_utf8(std::uint8_t character);
 // The same glyph as one UTF-16 code unit: every one is in the Basic
 // Multilingual Plane.
 char16_t glyph_utf16(std::uint8_t character);
+// The glyph on a terminal whose character set is not UTF-8: printable ASCII
+// as it is, lines as '-', '|' and '+', blocks as '#', letters with marks as
+// the letter, anything else as '*'. Never a control byte.
+char glyph_ascii(std::uint8_t character);
 
 }  // namespace adagious::platform

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 #include <termios.h>
 #include <unistd.h>
@@ -259,7 +260,28 @@ TerminalHold::~TerminalHold() {
   }
 }
 
-std::string render_changes(const ScreenImage* shown, const ScreenImage& image) {
+TerminalTraits traits_from_environment() {
+  TerminalTraits traits;
+  const char* const no_colour = std::getenv("NO_COLOR");
+  traits.colour = no_colour == nullptr || *no_colour == '\0';
+  std::string charset;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* const value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      charset = value;
+      break;
+    }
+  }
+  for (char& c : charset) {
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  traits.utf8 =
+      charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos;
+  return traits;
+}
+
+std::string render_changes(const ScreenImage* shown, const ScreenImage& image,
+                           TerminalTraits traits) {
   std::string out;
   int cursor_row = 0;     // Where the terminal's cursor is after our last glyph.
   int cursor_column = 0;  // 0 when unknown.
@@ -275,11 +297,15 @@ std::string render_changes(const ScreenImage* shown, const ScreenImage& image) {
       if (cursor_row != row + 1 || cursor_column != column + 1) {
         append_move(out, row + 1, column + 1);
       }
-      if (attribute != cell.attribute) {
+      if (traits.colour && attribute != cell.attribute) {
         append_attribute(out, cell.attribute);
         attribute = cell.attribute;
       }
-      out += glyph_utf8(cell.character);
+      if (traits.utf8) {
+        out += glyph_utf8(cell.character);
+      } else {
+        out += glyph_ascii(cell.character);
+      }
       cursor_row = row + 1;
       // After column 80 terminals differ on where the cursor stands.
       cursor_column = column + 1 < kScreenColumns ? column + 2 : 0;
@@ -291,9 +317,19 @@ std::string render_changes(const ScreenImage* shown, const ScreenImage& image) {
   return out;
 }
 
+namespace {
+
+bool dumb_terminal() {
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
+}  // namespace
+
 PosixTerminal::PosixTerminal()
-    : output_is_console_(::isatty(STDOUT_FILENO) == 1),
-      input_is_console_(::isatty(STDIN_FILENO) == 1) {}
+    : output_is_console_(::isatty(STDOUT_FILENO) == 1 && !dumb_terminal()),
+      input_is_console_(::isatty(STDIN_FILENO) == 1),
+      traits_(traits_from_environment()) {}
 
 PosixTerminal::~PosixTerminal() {
   flush();
@@ -335,7 +371,7 @@ void PosixTerminal::draw(const ScreenImage& image) {
     // The run starts on a clear screen, also beyond 80x25 on a larger terminal.
     pending_ += "\x1b[0m\x1b[2J";
   }
-  pending_ += render_changes(shown_ ? &*shown_ : nullptr, image);
+  pending_ += render_changes(shown_ ? &*shown_ : nullptr, image, traits_);
   shown_ = image;
   flush();
 }

@@ -48,13 +48,25 @@ bool owns_terminal(int fd);
 // written over.
 bool terminal_taken_again();
 
+// What a terminal is told it can show, by the environment it gives its
+// programs: colours unless NO_COLOR is set (to anything but nothing), and
+// UTF-8 where the locale's character set is (LC_ALL, else LC_CTYPE, else
+// LANG, names one).
+struct TerminalTraits {
+  bool colour = true;
+  bool utf8 = true;
+};
+TerminalTraits traits_from_environment();
+
 // Writes the screen image to a VT/ANSI terminal in its top-left 80x25 cells,
 // or plain bytes when standard output is not a terminal. Every cell is sent as
 // its glyph, so no byte of a text ever reaches the terminal as a control
 // sequence.
 class PosixTerminal final : public Terminal {
  public:
-  // Looks at file descriptors 0 and 1 once.
+  // Looks at file descriptors 0 and 1, and at the environment, once. A
+  // terminal of TERM=dumb, which cannot place the cursor, is written to as
+  // redirected output is.
   PosixTerminal();
   ~PosixTerminal() override;
 
@@ -73,6 +85,7 @@ class PosixTerminal final : public Terminal {
 
   bool output_is_console_;
   bool input_is_console_;
+  TerminalTraits traits_;
   std::string pending_;
   std::optional<ScreenImage> shown_;   // What the terminal shows now, once drawn.
   std::optional<ScreenImage> latest_;  // Drawn in the background, not shown yet.
@@ -81,6 +94,7 @@ class PosixTerminal final : public Terminal {
 
 // The escape sequences that bring a terminal showing `shown` (or anything,
 // when null) to `image`. Exposed for tests.
-std::string render_changes(const ScreenImage* shown, const ScreenImage& image);
+std::string render_changes(const ScreenImage* shown, const ScreenImage& image,
+                           TerminalTraits traits = {});
 
 }  // namespace adagious::platform

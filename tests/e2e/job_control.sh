@@ -82,7 +82,7 @@ shell_run() {
   mkfifo ADAGIOUS.DAT
   tmux_ kill-server 2>/dev/null || true
   while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" "env -i PATH=/usr/bin:/bin TERM=xterm PS1='$ ' bash --norc -i"
+  tmux_ new-session -d -x 80 -y 25 -c "$PWD" "env -i PATH=/usr/bin:/bin TERM=xterm LANG=C.UTF-8 PS1='$ ' bash --norc -i"
   wait_for_screen '^\$'
   tmux_ send-keys "$1" Enter
   find_run ""

@@ -22,6 +22,29 @@ sed -n 1p colours.txt | grep -q $'\e\\[36m' || fail "$case: frame not cyan"
 sed -n 2p colours.txt | grep -q $'│ \e\\[37m►►►►' || fail "$case: title not grey inside the cyan frame"
 sed -n 2p colours.txt | grep -q $'◄◄◄◄\e\\[36m │' || fail "$case: right frame not cyan"
 
+# Terminals as they are: no colours asked for, a terminal that cannot place
+# the cursor, a character set that is not UTF-8.
+case="NO_COLOR: the screen without colours"
+in_pane "NO_COLOR=1 TZ=UTC LD_PRELOAD='$LIBFAKETIME' FAKETIME='2026-12-22 12:00:00' '$ADAGIOUS'" '^rc='
+expect_title_box
+expect_row 6 "■ #2 - Using Quote 6 Of 10 ■"
+grep -q $'\e\\[[0-9;]*[34][0-9]m' colours.txt && fail "$case: colours on the screen"
+
+case="LANG=C: the glyphs outside ASCII as ASCII stand-ins"
+in_pane "LANG=C TZ=UTC LD_PRELOAD='$LIBFAKETIME' FAKETIME='2026-12-22 12:00:00' '$ADAGIOUS'" '^rc='
+expect_row 1 "+$(printf '%78s' '' | tr ' ' -)+"
+expect_row 2 "| **** * Adagious v10.0 For TriBBS * Adagious Team * Copyright (C) 2026 * **** |"
+expect_row 6 "* #2 - Using Quote 6 Of 10 *"
+expect_row 7 "* #3 - Quote * quote 6 *"
+
+case="TERM=dumb: the text as when redirected"
+in_pane "TERM=dumb TZ=UTC LD_PRELOAD='$LIBFAKETIME' FAKETIME='2026-12-22 12:00:00' '$ADAGIOUS'" '^rc='
+# The lines of the redirected text, one after the other, with no colour and
+# no cursor placed: the quote's line comes right after the pick's.
+grep -A1 -F '#2 - Using Quote 6 Of 10' screen.txt | grep -qF '#3 - Quote' ||
+  fail "$case: $(cat screen.txt)"
+grep -q $'\e\\[[0-9;]*[34][0-9]m' colours.txt && fail "$case: colours on the screen"
+
 case="missing configuration"
 fresh_dir
 in_terminal

@@ -27,5 +27,19 @@ TEST(Glyphs, Utf16AndUtf8FormsAgree) {
   EXPECT_EQ(glyph_utf16(0xDA), u'\u250C');
 }
 
+// A terminal without UTF-8 gets printable ASCII for every byte.
+TEST(Glyphs, AsciiStandInsArePrintable) {
+  const std::string_view bytes = "\x01\x1B A~\x7F\x82\xA4\xB3\xC4\xDA\xDB\xFE\xFF";
+  std::string shown;
+  for (const char byte : bytes) {
+    shown += glyph_ascii(static_cast<std::uint8_t>(byte));
+  }
+  EXPECT_EQ(shown, "** A~*en|-+#* ");
+  for (int byte = 0; byte < 256; ++byte) {
+    const char stand_in = glyph_ascii(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(stand_in >= 0x20 && stand_in < 0x7F) << byte;
+  }
+}
+
 }  // namespace
 }  // namespace adagious::platform
