@@ -39,7 +39,8 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   }
   const Digest digest = digest_line(text, upper_, loosened_);
   if (digest.plain) {
-    check_width(report_, file, number, text.size() + bulletin::kQuoteFrameColumns);
+    check_width(report_, file, number, text.size() + bulletin::kQuoteFrameColumns,
+                bulletin::kQuoteFrameColumns);
   } else {
     check_text(report_, file, number, text, bulletin::kQuoteFrameColumns);
   }

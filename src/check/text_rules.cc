@@ -1,5 +1,7 @@
 #include "check/text_rules.h"
 
+#include <string>
+
 #include "codes/display_codes.h"
 
 namespace adagious::check {
@@ -8,8 +10,6 @@ namespace {
 
 // A caller's screen.
 constexpr std::size_t kScreenWidth = 80;
-constexpr std::string_view kTooWide =
-    "is wider than 80 columns once the codes are left out: a caller's screen wraps it";
 
 bool code_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -39,10 +39,18 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns) {
-  if (columns > kScreenWidth) {
-    report.warn(file, kTooWide, line);
+void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
+                 std::size_t frame) {
+  if (columns <= kScreenWidth) {
+    return;
   }
+  // Each width is a kind of its own, so the sysop sees by how much.
+  std::string kind = "is " + std::to_string(columns) + " columns";
+  if (frame != 0) {
+    kind += " framed (" + std::to_string(columns - frame) + " + " + std::to_string(frame) + ")";
+  }
+  kind += " once the codes are left out: a caller's screen has 80 and wraps it";
+  report.warn(file, kind, line);
 }
 
 void check_text(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
@@ -77,7 +85,7 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     ++width;
     ++at;
   }
-  check_width(report, file, line, width);
+  check_width(report, file, line, width, frame);
   if (malformed) {
     report.warn(file, "holds a malformed @X code, which a caller sees as text", line);
   }

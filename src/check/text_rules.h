@@ -17,7 +17,9 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
                 std::size_t frame);
 
 // The width rule of check_text() alone, for a line known to hold no code
-// and no byte but printable ASCII: `columns` wide on a caller's screen.
-void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns);
+// and no byte but printable ASCII: `columns` wide on a caller's screen,
+// `frame` of them the bulletin's frame.
+void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
+                 std::size_t frame);
 
 }  // namespace adagious::check

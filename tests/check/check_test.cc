@@ -55,9 +55,11 @@ TEST(Check, CleanFilesGiveOnlyTheSummary) {
 TEST(Check, EachProblemWithItsLineNumbers) {
   const std::string wide(78, 'w');  // 78 + 3 framing columns: wraps.
   const std::string lf_inside = "warning: holds an LF inside the line (a line end saved as LF?)\n";
-  const std::string too_wide =
-      "warning: is wider than 80 columns once the codes are left out: a caller's screen wraps "
-      "it\n";
+  // A quote of `text` columns, framed.
+  const auto too_wide = [](std::size_t text) {
+    return "warning: is " + std::to_string(text + 3) + " columns framed (" + std::to_string(text) +
+           " + 3) once the codes are left out: a caller's screen has 80 and wraps it\n";
+  };
   const std::string controls =
       "warning: holds ESC, BEL or backspace bytes, which a caller's terminal acts on\n";
   struct Case {
@@ -82,7 +84,7 @@ TEST(Check, EachProblemWithItsLineNumbers) {
       {"Ctrl-Z as the last byte, as DOS editors save", "a\r\nb\r\n\x1A",
        "2 quotes; nothing found\n"},
       {"too wide", "a\r\n" + wide + "\r\n",
-       "ADAGIOUS.DAT: line 2: " + too_wide + "2 quotes; 0 errors, 1 warning\n"},
+       "ADAGIOUS.DAT: line 2: " + too_wide(78) + "2 quotes; 0 errors, 1 warning\n"},
       {"80 columns framed", "a\r\n" + std::string(77, 'w') + "\r\n", "2 quotes; nothing found\n"},
       {"codes are not columns", "a\r\n@X0F@X0B" + std::string(77, 'w') + "\r\n@X1Fx\r\n",
        "3 quotes; nothing found\n"},
@@ -109,7 +111,7 @@ TEST(Check, EachProblemWithItsLineNumbers) {
       {"at the limit", std::string(32766, 'q') + "\r\n",
        "ADAGIOUS.DAT: line 1: warning: is at the 32,766-byte limit\n"
        "ADAGIOUS.DAT: line 1: " +
-           too_wide + "1 quote; 0 errors, 2 warnings\n"},
+           too_wide(32766) + "1 quote; 0 errors, 2 warnings\n"},
       {"malformed @X", "a@XG1\r\n",
        "ADAGIOUS.DAT: line 1: warning: holds a malformed @X code, which a caller sees as text\n"
        "1 quote; 0 errors, 1 warning\n"},
@@ -303,8 +305,8 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
   };
   const Case cases[] = {
       {"wide header", std::string(81, 'h') + "\r\n\r\n\r\n", "DAILY.BBS", 1,
-       "ADAGIOUS.CFG: line 1: warning: is wider than 80 columns once the codes are left out: a "
-       "caller's screen wraps it\n1 quote; 0 errors, 1 warning\n"},
+       "ADAGIOUS.CFG: line 1: warning: is 81 columns once the codes are left out: a caller's "
+       "screen has 80 and wraps it\n1 quote; 0 errors, 1 warning\n"},
       {"bad name", "\r\n\r\n\r\n", "quoteoftheday.bbs", 64,
        "bulletin path quoteoftheday.bbs: error: a run fails with error 64 (Bad file name)\n"
        "1 quote; 1 error, 0 warnings\n"},

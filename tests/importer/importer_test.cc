@@ -287,8 +287,8 @@ TEST(ImportRun, WhatItWritesPassesTheCheck) {
   EXPECT_EQ(check::check_run(fake.host, files), 1);
   files.close_all();
   EXPECT_EQ(fake.terminal.output,
-            "ADAGIOUS.DAT: line 3: warning: is wider than 80 columns once the codes are left "
-            "out: a caller's screen wraps it\n"
+            "ADAGIOUS.DAT: line 3: warning: is 93 columns framed (90 + 3) once the codes are "
+            "left out: a caller's screen has 80 and wraps it\n"
             "5 quotes; 0 errors, 1 warning\n");
 }
 
