@@ -37,14 +37,18 @@ void check_bulletin_path(Report& report, textfile::Channels& files, const std::s
         0, number);
     return;
   }
-  // Parts the eight-plus-three rule shortens without a word.
+  // A name the eight-plus-three rule shortens without a word, where the run
+  // creates it so: the directories on the path are there already (found
+  // through the form the rule gives, else the run fails with 76), and so is
+  // a bulletin that is not missing.
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '\\' || path[i] == '/') {
       const std::string_view part = std::string_view(path).substr(start, i - start);
       const std::optional<std::string> shaped = textfile::short_form(part);
-      if (!part.empty() && part != "." && part != ".." && part.find(':') == std::string::npos &&
-          shaped && *shaped != part) {
+      const bool created = i == path.size() && outlook.kind == platform::EntryKind::kMissing;
+      if (created && !part.empty() && part != "." && part != ".." &&
+          part.find(':') == std::string::npos && shaped && *shaped != part) {
         report.warn(file, std::string(part) + " is written as " + *shaped, 0);
       }
       start = i + 1;

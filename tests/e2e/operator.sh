@@ -41,6 +41,18 @@ expect_error_line "adagious: error 76 (Path not found): nowhere"
 [ ! -s out ] || fail "$case: standard output holds $(cat out)"
 [ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
 
+case="a directory of a long name, found through its eight-plus-three form"
+operator_dir
+as_operator mkdir longdirectory
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nlongdirectory\\\\DAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "printf 'one\r\n' >ADAGIOUS.DAT"
+run_as_operator 12:00:00 --check
+expect_status 0
+[ "$(cat out)" = "1 quote; nothing found" ] || fail "$case: --check says '$(cat out)'"
+run_as_operator 12:00:00
+expect_status 0
+[ -f longdirectory/DAILY.BBS ] || fail "$case: no bulletin in longdirectory: $(ls -R)"
+
 case="--dry-run writes nothing, and shows the pick a run then makes"
 operator_dir
 as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
