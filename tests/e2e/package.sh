@@ -21,7 +21,10 @@ case="lintian finds no error and no warning"
 if command -v lintian >/dev/null; then
   # Errors and warnings fail; the overrides in the package say why what is
   # left stands.
-  lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$WORK/lintian.log" 2>&1 ||
+  # Its scratch files in the test's own directory: it leaves some behind.
+  mkdir "$WORK/lintian"
+  TMPDIR="$WORK/lintian" lintian --fail-on error,warning --tag-display-limit 0 "$deb" \
+    >"$WORK/lintian.log" 2>&1 ||
     fail "$case: $(grep -v 'root privileges' "$WORK/lintian.log")"
 else
   echo "SKIP: $case: this machine has no lintian"
