@@ -36,6 +36,17 @@ struct Checked {
   std::exception_ptr failure;
 };
 
+// A repeat's kind, with the quote each line shown repeats.
+std::string with_originals(std::string_view kind, const Report::Lines& lines) {
+  std::string text(kind);
+  for (std::size_t i = 0; i < lines.first.size(); ++i) {
+    text += i == 0 ? ": " : ", ";
+    text +=
+        "line " + std::to_string(lines.first[i]) + " repeats line " + std::to_string(lines.of[i]);
+  }
+  return text;
+}
+
 // Checks the quote file; returns its number of quotes as a run counts them.
 std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stretches& stretches) {
   const std::string_view file = quote::kQuoteFile;
@@ -117,8 +128,10 @@ std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stre
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats.
   const Repeats repeats = find_repeats(read, quote::kCountLimit, stretches.count, report.shown());
-  report.warn(file, "repeats an earlier quote", repeats.exact);
-  report.warn(file, "repeats an earlier quote but for case and blanks", repeats.loose_only);
+  report.warn(file, with_originals("repeats an earlier quote", repeats.exact), repeats.exact);
+  report.warn(
+      file, with_originals("repeats an earlier quote but for case and blanks", repeats.loose_only),
+      repeats.loose_only);
   return quotes;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "check/threads.h"
 
@@ -66,12 +66,16 @@ namespace {
 // The table a worker looks up the hashes of a bucket in, kept from one
 // bucket to the next so that no bucket pays for fresh pages: open
 // addressing by the low bits, at most two thirds full; a hash is kept with
-// its top bit set, so that zero marks a free slot, and the tag of its first
-// quote beside it.
+// its top bit set, so that zero marks a free slot, and the tag and line of
+// its first quote beside it. (Lines past the count limit are never looked
+// at, so a line fits 32 bits.)
 struct Table {
   std::vector<std::uint64_t> hashes;
   std::vector<std::uint32_t> first_tags;
-  std::unordered_set<std::uint64_t> other_tags;  // (slot << 32 | tag).
+  std::vector<std::uint32_t> first_lines;
+  // The other tags met with a hash, each with the line of its first quote:
+  // (slot << 32 | tag) to line.
+  std::unordered_map<std::uint64_t, std::uint32_t> other_tags;
 
   // Empties the table, with room for `count` hashes; returns the mask.
   std::size_t clear_for(std::uint64_t count) {
@@ -79,6 +83,7 @@ struct Table {
     if (hashes.size() < slots) {
       hashes.resize(slots);
       first_tags.resize(slots);
+      first_lines.resize(slots);
     }
     std::fill_n(hashes.begin(), slots, 0);
     other_tags.clear();
@@ -89,7 +94,7 @@ struct Table {
 // The repeats in one bucket of every stretch. A quote can only repeat
 // another as it stands when it does so loosened, so each loosened hash
 // keeps the tag of its first quote, and the other tags met with it go into
-// a set.
+// a map; each repeat is told with the line of the quote it repeats.
 Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
                        std::uint64_t last_line, Table& table, std::size_t shown) {
   std::uint64_t count = 0;
@@ -100,6 +105,7 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
   const std::size_t mask = table.clear_for(count);
   std::uint64_t* const hashes = table.hashes.data();
   std::uint32_t* const first_tags = table.first_tags.data();
+  std::uint32_t* const first_lines = table.first_lines.data();
   Repeats repeats(shown);
   for (const Stretch& stretch : stretches) {
     bool past_last = false;
@@ -117,11 +123,20 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
       if (hashes[slot] == 0) {
         hashes[slot] = key;
         first_tags[slot] = record.tag;
+        first_lines[slot] = static_cast<std::uint32_t>(line);
         return true;
       }
-      const bool exact = record.tag == first_tags[slot] ||
-                         !table.other_tags.insert(std::uint64_t{slot} << 32 | record.tag).second;
-      (exact ? repeats.exact : repeats.loose_only).add(line);
+      if (record.tag == first_tags[slot]) {
+        repeats.exact.add(line, first_lines[slot]);
+        return true;
+      }
+      const auto [other, first] = table.other_tags.try_emplace(
+          std::uint64_t{slot} << 32 | record.tag, static_cast<std::uint32_t>(line));
+      if (first) {
+        repeats.loose_only.add(line, first_lines[slot]);
+      } else {
+        repeats.exact.add(line, other->second);
+      }
       return true;
     });
     if (past_last) {

@@ -106,7 +106,7 @@ class QuoteRecords {
 // case and blanks.
 struct Repeats {
   explicit Repeats(std::size_t shown = Report::kLinesShown)
-      : exact{{}, 0, shown}, loose_only{{}, 0, shown} {}
+      : exact{{}, {}, 0, shown}, loose_only{{}, {}, 0, shown} {}
   Report::Lines exact;
   Report::Lines loose_only;
 };

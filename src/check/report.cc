@@ -7,9 +7,20 @@
 namespace adagious::check {
 
 void Report::Lines::merge(const Lines& other) {
-  first.insert(first.end(), other.first.begin(), other.first.end());
-  std::sort(first.begin(), first.end());
-  first.resize(std::min(first.size(), shown));
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> both;
+  for (const Lines* lines : {static_cast<const Lines*>(this), &other}) {
+    for (std::size_t i = 0; i < lines->first.size(); ++i) {
+      both.emplace_back(lines->first[i], i < lines->of.size() ? lines->of[i] : 0);
+    }
+  }
+  std::sort(both.begin(), both.end());
+  both.resize(std::min(both.size(), shown));
+  first.clear();
+  of.clear();
+  for (const auto& [line, of_line] : both) {
+    first.push_back(line);
+    of.push_back(of_line);
+  }
   count += other.count;
 }
 

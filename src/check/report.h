@@ -17,15 +17,19 @@ class Report {
   // Shows up to `shown` lines of each kind.
   explicit Report(std::size_t shown = kLinesShown) : shown_(shown) {}
 
-  // Lines of one kind: the first `shown` in line order, and a count.
+  // Lines of one kind: the first `shown` in line order, and a count; and,
+  // where a line is found for the sake of another (a repeat, of the quote it
+  // repeats), that one's line beside each line shown.
   struct Lines {
     std::vector<std::uint64_t> first;
+    std::vector<std::uint64_t> of;  // Beside `first`, when given.
     std::uint64_t count = 0;
     std::size_t shown = kLinesShown;
     // Adds a line after those added so far.
-    void add(std::uint64_t line) {
+    void add(std::uint64_t line, std::uint64_t of_line = 0) {
       if (first.size() < shown) {
         first.push_back(line);
+        of.push_back(of_line);
       }
       ++count;
     }

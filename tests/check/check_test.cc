@@ -94,19 +94,24 @@ TEST(Check, EachProblemWithItsLineNumbers) {
       {"more lines than are shown", "\r\n\r\n\r\n\r\n\r\n\r\n\r\nx\r\n",
        "ADAGIOUS.DAT: lines 1, 2, 3, 4, 5 and 2 more: warning: is empty: an empty quote can be "
        "picked\n"
-       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 1 more: warning: repeats an earlier quote\n"
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 1 more: warning: repeats an earlier quote: line 2 "
+       "repeats line 1, line 3 repeats line 1, line 4 repeats line 1, line 5 repeats line 1, "
+       "line 6 repeats line 1\n"
        "8 quotes; 0 errors, 13 warnings\n"},
       {"exact repeats", "a\r\nb\r\na\r\nc\r\na\r\n",
-       "ADAGIOUS.DAT: lines 3, 5: warning: repeats an earlier quote\n"
+       "ADAGIOUS.DAT: lines 3, 5: warning: repeats an earlier quote: line 3 repeats line 1, line "
+       "5 repeats line 1\n"
        "5 quotes; 0 errors, 2 warnings\n"},
       {"loose repeats", "Hello  World\r\nx\r\n hello world\r\n",
-       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote but for case and blanks\n"
+       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote but for case and blanks: line 3 "
+       "repeats line 1\n"
        "3 quotes; 0 errors, 1 warning\n"},
       // The third repeats the second as it stands, the second the first but
       // for case.
       {"a loose repeat repeated exactly", "Hello\r\nhello\r\nhello\r\n",
-       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote\n"
-       "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
+       "ADAGIOUS.DAT: line 3: warning: repeats an earlier quote: line 3 repeats line 2\n"
+       "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks: line 2 "
+       "repeats line 1\n"
        "3 quotes; 0 errors, 2 warnings\n"},
       {"at the limit", std::string(32766, 'q') + "\r\n",
        "ADAGIOUS.DAT: line 1: warning: is at the 32,766-byte limit\n"
@@ -144,9 +149,11 @@ TEST(Check, EachProblemWithItsLineNumbers) {
 // line is hashed word by word as it is read, any other is loosened first.
 TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
   const std::string exact =
-      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote\n2 quotes; 0 errors, 1 warning\n";
+      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote: line 2 repeats line 1\n2 quotes; 0 "
+      "errors, 1 warning\n";
   const std::string loose =
-      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
+      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks: line 2 "
+      "repeats line 1\n"
       "2 quotes; 0 errors, 1 warning\n";
   const std::string none = "2 quotes; nothing found\n";
   struct Case {
@@ -172,11 +179,13 @@ TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
     EXPECT_EQ(check_quote_file(std::string(c.first) + "\r\n" + c.second + "\r\n").report, c.report);
   }
   const std::string utf8 = "caf\xC3\xA9 au lait\r\nCAF\xC3\xA9  AU LAIT\r\n";
-  EXPECT_EQ(check_quote_file(utf8).report,
-            "ADAGIOUS.DAT: lines 1, 2: warning: looks like UTF-8: a code page 437 screen shows "
-            "other characters\n"
-            "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks\n"
-            "2 quotes; 0 errors, 3 warnings\n");
+  EXPECT_EQ(
+      check_quote_file(utf8).report,
+      "ADAGIOUS.DAT: lines 1, 2: warning: looks like UTF-8: a code page 437 screen shows "
+      "other characters\n"
+      "ADAGIOUS.DAT: line 2: warning: repeats an earlier quote but for case and blanks: line 2 "
+      "repeats line 1\n"
+      "2 quotes; 0 errors, 3 warnings\n");
 }
 
 // Many quotes fill many buckets of the repeat search, and its blocks.
@@ -187,8 +196,10 @@ TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
     quotes += "quote number " + std::to_string(number) + (i == 20001 ? " \r\n" : "\r\n");
   }
   const std::string expected =
-      "ADAGIOUS.DAT: lines 10001, 29999: warning: repeats an earlier quote\n"
-      "ADAGIOUS.DAT: line 20001: warning: repeats an earlier quote but for case and blanks\n"
+      "ADAGIOUS.DAT: lines 10001, 29999: warning: repeats an earlier quote: line 10001 repeats "
+      "line 5, line 29999 repeats line 5\n"
+      "ADAGIOUS.DAT: line 20001: warning: repeats an earlier quote but for case and blanks: line "
+      "20001 repeats line 77\n"
       "30000 quotes; 0 errors, 3 warnings\n";
   for (const Stretches stretches : {Stretches{}, Stretches{3, 1}}) {
     EXPECT_EQ(check_quote_file(quotes, stretches).report, expected);
@@ -209,12 +220,16 @@ TEST(Check, QuotesPastTheCountLimit) {
   };
   const Case cases[] = {
       {limit, Stretches{},
-       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote\n"
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote: "
+       "line 2 repeats line 1, line 3 repeats line 1, line 4 repeats line 1, line 5 repeats "
+       "line 1, line 6 repeats line 1\n"
        "16777216 quotes; 0 errors, 16777215 warnings\n"},
       {limit + 1, Stretches{4, 1},
        "ADAGIOUS.DAT: line 16777217: warning: has more than 16,777,216 quotes: the lines after "
        "that are never picked\n"
-       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote\n"
+       "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote: "
+       "line 2 repeats line 1, line 3 repeats line 1, line 4 repeats line 1, line 5 repeats "
+       "line 1, line 6 repeats line 1\n"
        "16777217 quotes; 0 errors, 16777216 warnings\n"},
   };
   for (const Case& c : cases) {
@@ -233,11 +248,14 @@ TEST(Check, ManyOfAKindShowTheFirstFiveAndACount) {
   for (int i = 0; i < 12; ++i) {
     quotes += "\r\n";
   }
-  EXPECT_EQ(check_quote_file(quotes).report,
-            "ADAGIOUS.DAT: lines 1, 2, 3, 4, 5 and 7 more: warning: is empty: an empty quote can "
-            "be picked\n"
-            "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 6 more: warning: repeats an earlier quote\n"
-            "12 quotes; 0 errors, 23 warnings\n");
+  EXPECT_EQ(
+      check_quote_file(quotes).report,
+      "ADAGIOUS.DAT: lines 1, 2, 3, 4, 5 and 7 more: warning: is empty: an empty quote can "
+      "be picked\n"
+      "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 6 more: warning: repeats an earlier quote: line 2 "
+      "repeats line 1, line 3 repeats line 1, line 4 repeats line 1, line 5 repeats line 1, "
+      "line 6 repeats line 1\n"
+      "12 quotes; 0 errors, 23 warnings\n");
 }
 
 // --all: every line of each kind, however the file is cut.
@@ -254,7 +272,9 @@ TEST(Check, EveryLineOfEachKindWhenAsked) {
               "ADAGIOUS.DAT: lines 1, 3, 5, 7, 9, 11: warning: is empty: an empty quote can be "
               "picked\n"
               "ADAGIOUS.DAT: lines 3, 4, 5, 6, 7, 8, 9, 10, 11, 12: warning: repeats an earlier "
-              "quote\n"
+              "quote: line 3 repeats line 1, line 4 repeats line 2, line 5 repeats line 1, line 6 "
+              "repeats line 2, line 7 repeats line 1, line 8 repeats line 2, line 9 repeats line "
+              "1, line 10 repeats line 2, line 11 repeats line 1, line 12 repeats line 2\n"
               "12 quotes; 0 errors, 16 warnings\n");
   }
 }
