@@ -189,10 +189,12 @@ BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t cou
   std::uint64_t suspects = 0;
   for (std::size_t first = 0; first < words; first += kMostWordsCounted) {
     const std::size_t last = std::min(words, first + kMostWordsCounted);
+    // The lanes that are not CR are counted, one op fewer than the CRs.
     std::uint64_t counters = 0;
     for (std::size_t word = first; word < last; ++word) {
       const std::uint64_t bytes = load_word(data + 8 * word);
-      counters += lanes_equal(bytes, '\r') >> 7;
+      const std::uint64_t x = bytes ^ (kLanes * '\r');
+      counters += ((((x & kLowBits) + kLowBits) | x) >> 7) & kLanes;
       // A lane is zero where the byte is a Ctrl-Z, or an LF that the next
       // byte (the same lane of the word one byte on) follows as a CR.
       const std::uint64_t ctrl_z = bytes ^ (kLanes * 0x1A);
@@ -201,7 +203,7 @@ BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t cou
       suspects |=
           ((ctrl_z - kLanes) & ~ctrl_z) | ((line_feed_then_cr - kLanes) & ~line_feed_then_cr);
     }
-    line_ends += lane_sum(counters);
+    line_ends += 8 * (last - first) - lane_sum(counters);
   }
   // A word's high bits there are set only where it has a zero lane.
   return {line_ends, (suspects & kHighBits) == 0 || regular_portable(data, count, has_before)};
