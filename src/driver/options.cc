@@ -18,13 +18,23 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+CommandLine usage_error(std::string text) {
+  return CommandLine{Request::kUsageError, std::move(text)};
+}
+
+// `text` as a whole number of at most `most_digits` digits, if it is one.
+std::optional<std::uint64_t> whole_number(const std::string& text, std::size_t most_digits) {
+  if (text.empty() || text.size() > most_digits ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
 // --import and what follows it: its own options, then the files.
 CommandLine parse_import(const std::vector<std::string>& arguments) {
   CommandLine line{Request::kImport, {}};
   importer::ImportRequest& request = line.import;
-  const auto usage_error = [](std::string text) {
-    return CommandLine{Request::kUsageError, std::move(text)};
-  };
   bool files_only = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -54,11 +64,10 @@ CommandLine parse_import(const std::vector<std::string>& arguments) {
       }
     } else if (argument == "--max-width" && has_value) {
       const std::string& width = arguments[++i];
-      if (width.empty() || width.size() > 5 ||
-          width.find_first_not_of("0123456789") != std::string::npos) {
+      request.options.max_width = whole_number(width, 5);
+      if (!request.options.max_width) {
         return usage_error("--max-width takes a number of columns, not " + width);
       }
-      request.options.max_width = std::stoul(width);
     } else if (argument == "--output" && has_value) {
       request.output = arguments[++i];
     } else {
@@ -75,9 +84,6 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
   // The options of a run, GNU style: each may stand anywhere, `--` ends
   // them, and an option's argument may follow it after '='. What is no
   // option is the command-line text the run has always read (/DOC, /DIZ).
-  const auto usage_error = [](std::string text) {
-    return CommandLine{Request::kUsageError, std::move(text)};
-  };
   std::vector<std::string> plain;
   std::vector<std::string> modes;  // --check, --preview: one at most.
   bool help = false;
@@ -115,11 +121,10 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
         return usage_error("--quote takes a line number");
       }
       const std::string number = has_value ? argument.substr(equals + 1) : arguments[++i];
-      if (number.empty() || number.size() > 9 ||
-          number.find_first_not_of("0123456789") != std::string::npos) {
+      quote = whole_number(number, 9);
+      if (!quote) {
         return usage_error("--quote takes a line number, not " + number);
       }
-      quote = std::stoull(number);
       continue;
     }
     if (name != "--help" && name != "-h" && name != "--version" && name != "--check" &&
@@ -205,7 +210,7 @@ CommandLine parse_command_line(const std::vector<std::string>& given) {
     }
     if (argument == "-C" || argument == "--directory") {
       if (i + 1 == given.size()) {
-        return {Request::kUsageError, argument + " takes a directory"};
+        return usage_error(argument + " takes a directory");
       }
       directory = given[++i];
     } else if (argument.starts_with("--directory=")) {

@@ -13,31 +13,32 @@ namespace {
 constexpr int kChannel = 2;
 constexpr std::string_view kStandardInput = "standard input";
 
-// The whole of one input, read from the host; a failure names the file.
+// Raises the error of a host fault met on an input, naming the input.
+[[noreturn]] void raise_fault_on(std::string_view name, textfile::Operation operation,
+                                 platform::Fault fault) {
+  throw error::RunError{textfile::error_for(operation, fault), std::string(name), {}};
+}
+
+// The whole of one input, read from the host.
 Source read_source(platform::FileSystem& file_system, const std::string& path) {
   Source source{path, {}};
-  try {
-    const platform::Opened file = file_system.open_read(path);
-    if (file.fault != platform::Fault::kNone) {
-      textfile::raise_fault(textfile::Operation::kOpenRead, file.fault);
-    }
-    std::uint8_t block[65536];
-    for (;;) {
-      const platform::Transferred got = file_system.read(file.handle, block, sizeof block);
-      if (got.fault != platform::Fault::kNone) {
-        file_system.close(file.handle);
-        textfile::raise_fault(textfile::Operation::kRead, got.fault);
-      }
-      if (got.count == 0) {
-        break;
-      }
-      source.bytes.append(reinterpret_cast<const char*>(block), got.count);
-    }
-    file_system.close(file.handle);
-  } catch (error::RunError& failure) {
-    failure.file = path;
-    throw;
+  const platform::Opened file = file_system.open_read(path);
+  if (file.fault != platform::Fault::kNone) {
+    raise_fault_on(path, textfile::Operation::kOpenRead, file.fault);
   }
+  std::uint8_t block[65536];
+  for (;;) {
+    const platform::Transferred got = file_system.read(file.handle, block, sizeof block);
+    if (got.fault != platform::Fault::kNone) {
+      file_system.close(file.handle);
+      raise_fault_on(path, textfile::Operation::kRead, got.fault);
+    }
+    if (got.count == 0) {
+      break;
+    }
+    source.bytes.append(reinterpret_cast<const char*>(block), got.count);
+  }
+  file_system.close(file.handle);
   return source;
 }
 
@@ -49,12 +50,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     Source source{std::string(kStandardInput), {}};
     if (const platform::Fault fault = platform::read_standard_input(source.bytes);
         fault != platform::Fault::kNone) {
-      try {
-        textfile::raise_fault(textfile::Operation::kRead, fault);
-      } catch (error::RunError& failure) {
-        failure.file = kStandardInput;
-        throw;
-      }
+      raise_fault_on(kStandardInput, textfile::Operation::kRead, fault);
     }
     sources.push_back(std::move(source));
   }

@@ -3,6 +3,17 @@
 # a quote file, on which the daily job and --check then run clean.
 source "$(dirname "$0")/lib.sh"
 
+# checked_and_run_clean: --check finds nothing in the two quotes imported,
+# and the daily job then runs with nothing on standard error.
+checked_and_run_clean() {
+  run_as_operator 12:00:00 --check
+  expect_status 0
+  [ "$(cat out)" = "2 quotes; nothing found" ] || fail "$case: --check says '$(cat out)'"
+  run_as_operator 12:00:00
+  expect_status 0
+  [ ! -s err ] || fail "$case: the daily job says '$(cat err)'"
+}
+
 case="a fortune file imported by an ordinary user"
 operator_dir
 as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
@@ -17,12 +28,7 @@ fortunes: line 7: warning: dropped: repeats an earlier quote
 2 quotes; 0 errors, 1 warning
 read 3 quotes, wrote 2, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
 [ ! -s out ] || fail "$case: standard output holds '$(cat out)'"
-run_as_operator 12:00:00 --check
-expect_status 0
-[ "$(cat out)" = "2 quotes; nothing found" ] || fail "$case: --check says '$(cat out)'"
-run_as_operator 12:00:00
-expect_status 0
-[ ! -s err ] || fail "$case: the daily job says '$(cat err)'"
+checked_and_run_clean
 grep -q 'Two roads\|Less is more' DAILY.BBS || fail "$case: the bulletin holds no imported quote"
 [ "$(ls | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err expected fortunes out " ] ||
   fail "$case: directory holds $(ls)"
@@ -51,12 +57,7 @@ run_as_operator 12:00:00 --import --output ADAGIOUS.DAT utf8.txt
 expect_status 0
 printf '"Caf\x82" -- na\x8bve...\r\nA la carte\r\n' >expected
 expect_same ADAGIOUS.DAT expected
-run_as_operator 12:00:00 --check
-expect_status 0
-[ "$(cat out)" = "2 quotes; nothing found" ] || fail "$case: --check says '$(cat out)'"
-run_as_operator 12:00:00
-expect_status 0
-[ ! -s err ] || fail "$case: the daily job says '$(cat err)'"
+checked_and_run_clean
 
 case="an import that would write over its input"
 fresh_dir
