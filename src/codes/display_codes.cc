@@ -50,4 +50,39 @@ Code code_at(std::string_view text) {
   return {};
 }
 
+std::vector<Run> read_runs(std::string_view line, std::uint8_t& attribute) {
+  std::vector<Run> runs;
+  std::size_t text_start = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const Code code = code_at(line.substr(at));
+    if (code.kind == CodeKind::kNone) {
+      ++at;
+      continue;
+    }
+    if (at > text_start) {
+      runs.push_back({RunKind::kText, line.substr(text_start, at - text_start), attribute});
+    }
+    switch (code.kind) {
+      case CodeKind::kColour:
+        attribute = static_cast<std::uint8_t>(code.background << 4 | code.foreground);
+        break;
+      case CodeKind::kClearScreen:
+        runs.push_back({RunKind::kClearScreen, {}, attribute});
+        break;
+      case CodeKind::kPause:
+        runs.push_back({RunKind::kPause, {}, attribute});
+        break;
+      case CodeKind::kSilent:
+      case CodeKind::kNone:
+        break;
+    }
+    at += code.length;
+    text_start = at;
+  }
+  if (line.size() > text_start) {
+    runs.push_back({RunKind::kText, line.substr(text_start), attribute});
+  }
+  return runs;
+}
+
 }  // namespace adagious::codes

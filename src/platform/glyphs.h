@@ -5,6 +5,11 @@
 
 namespace adagious::platform {
 
+// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, grey)
+// as ANSI numbers them (black, red, green, yellow, blue, magenta, cyan,
+// white), the digit of their SGR codes.
+constexpr int kAnsiColourOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // The UTF-8 text of the glyph that a code-page-437 byte shows on a PC text
 // screen. Bytes 1-31 and 127 are the picture glyphs; 0 and 255 show as blank.
 std::string_view glyph_utf8(std::uint8_t character);

@@ -2,13 +2,13 @@
 
 namespace adagious::platform {
 
-// The one keyboard wait the program has: the return prompt after a fatal
-// report, only when standard input and output are both the console.
+// The keyboard wait: the return prompt after a fatal report and the
+// preview's pause, only when standard input and output are both the console.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
   // Pauses briefly, discards keys typed ahead, then waits for one key without
-  // showing it.
+  // showing it, taking every byte the key sends (an arrow key sends three).
   virtual void wait_for_key() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/keyboard_posix.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,13 @@ void PosixKeyboard::wait_for_key() {
   }
   char key = 0;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  // An arrow or a function key sends several bytes at once: the rest of
+  // them is the same key, taken here so none is left for the shell.
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  char rest[64];
+  while (::poll(&input, 1, 50) == 1 && (input.revents & POLLIN) != 0 &&
+         ::read(STDIN_FILENO, rest, sizeof rest) > 0) {
   }
 }
 

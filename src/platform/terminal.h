@@ -30,6 +30,9 @@ class Terminal {
   // Found once when the process starts.
   virtual bool output_is_console() const = 0;
   virtual bool input_is_console() const = 0;
+  // How many of the 25 rows the console shows from the top: fewer on a
+  // smaller terminal, whose rows past its last are not drawn.
+  virtual int rows() const { return kScreenRows; }
 
   // Hides the text cursor for the run (console only).
   virtual void begin() = 0;
@@ -43,7 +46,8 @@ class Terminal {
   virtual void bell() = 0;
   virtual void flush() = 0;
   // Flushes, and on the console shows the text cursor again at the given
-  // position (row 1-25, column 1-81). The screen is left as it is.
+  // position (row 1-25, column 1-81). The screen is left as it is, and may
+  // be drawn on again after it (the preview places the cursor so).
   virtual void end(int row, int column) = 0;
   // One line of diagnostics to standard error, after everything written to
   // standard output so far; lines inside it, and its end, are ended as the

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,10 +13,6 @@
 namespace adagious::platform {
 
 namespace {
-
-// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, grey)
-// in ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void append_number(std::string& out, int value) {
   out += std::to_string(value);
@@ -28,9 +25,9 @@ void append_attribute(std::string& out, std::uint8_t attribute) {
   if ((attribute & 0x80) != 0) {
     out += "5;";
   }
-  append_number(out, (foreground < 8 ? 30 : 90) + kAnsiColour[foreground & 7]);
+  append_number(out, (foreground < 8 ? 30 : 90) + kAnsiColourOfPc[foreground & 7]);
   out += ';';
-  append_number(out, 40 + kAnsiColour[background]);
+  append_number(out, 40 + kAnsiColourOfPc[background]);
   out += 'm';
 }
 
@@ -67,8 +64,9 @@ volatile std::sig_atomic_t taken = 0;  // The held mode and cursor are on the te
 volatile std::sig_atomic_t taken_again = 0;
 
 // Signals that end the process, and the one that stops it; with what was
-// there before.
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+// there before. SIGINT is among them where the process takes it: while a
+// run has the break switch off it is ignored, and so left alone here.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
 struct sigaction previous_actions[std::size(kHandledSignals)];
 
 void write_text(const char* text, std::size_t size) {
@@ -281,12 +279,12 @@ TerminalTraits traits_from_environment() {
 }
 
 std::string render_changes(const ScreenImage* shown, const ScreenImage& image,
-                           TerminalTraits traits) {
+                           TerminalTraits traits, int rows) {
   std::string out;
   int cursor_row = 0;     // Where the terminal's cursor is after our last glyph.
   int cursor_column = 0;  // 0 when unknown.
   int attribute = -1;
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < rows && row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const auto r = static_cast<std::size_t>(row);
       const auto c = static_cast<std::size_t>(column);
@@ -345,6 +343,15 @@ void PosixTerminal::begin() {
   hold_.emplace(ECHO, false, true);
 }
 
+int PosixTerminal::rows() const {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+      size.ws_row >= kScreenRows) {
+    return kScreenRows;
+  }
+  return size.ws_row;
+}
+
 bool PosixTerminal::drawing_held() const {
   // A job in the background draws nothing until it is in the foreground.
   return output_is_console_ && !owns_terminal(STDOUT_FILENO);
@@ -367,11 +374,16 @@ void PosixTerminal::draw(const ScreenImage& image) {
     return;
   }
   latest_.reset();
+  const int rows_now = rows();
+  if (rows_now != shown_rows_) {
+    shown_.reset();  // Resized: rows not drawn before may show now.
+    shown_rows_ = rows_now;
+  }
   if (!shown_) {
     // The run starts on a clear screen, also beyond 80x25 on a larger terminal.
     pending_ += "\x1b[0m\x1b[2J";
   }
-  pending_ += render_changes(shown_ ? &*shown_ : nullptr, image, traits_);
+  pending_ += render_changes(shown_ ? &*shown_ : nullptr, image, traits_, rows_now);
   shown_ = image;
   flush();
 }

@@ -72,6 +72,7 @@ class PosixTerminal final : public Terminal {
 
   bool output_is_console() const override { return output_is_console_; }
   bool input_is_console() const override { return input_is_console_; }
+  int rows() const override;
   void begin() override;
   void write(std::string_view bytes) override;
   void draw(const ScreenImage& image) override;
@@ -88,13 +89,15 @@ class PosixTerminal final : public Terminal {
   TerminalTraits traits_;
   std::string pending_;
   std::optional<ScreenImage> shown_;   // What the terminal shows now, once drawn.
+  int shown_rows_ = kScreenRows;       // How many rows of it were drawn.
   std::optional<ScreenImage> latest_;  // Drawn in the background, not shown yet.
   std::optional<TerminalHold> hold_;   // From begin() to end().
 };
 
 // The escape sequences that bring a terminal showing `shown` (or anything,
 // when null) to `image`. Exposed for tests.
+// Only the top `rows` rows are drawn.
 std::string render_changes(const ScreenImage* shown, const ScreenImage& image,
-                           TerminalTraits traits = {});
+                           TerminalTraits traits = {}, int rows = kScreenRows);
 
 }  // namespace adagious::platform

@@ -1,6 +1,7 @@
 #include "preview/preview.h"
 
-#include "codes/display_codes.h"
+#include <algorithm>
+
 #include "config/configuration.h"
 #include "platform/glyphs.h"
 
@@ -11,58 +12,92 @@ namespace {
 constexpr int kChannel = 1;
 constexpr std::string_view kPausePrompt = "-- press a key --";
 
-// A terminal for a console that only keeps its screen: the preview decides
-// itself when the real terminal shows it.
-class ScreenOnly final : public platform::Terminal {
- public:
-  bool output_is_console() const override { return true; }
-  bool input_is_console() const override { return false; }
-  void begin() override {}
-  void write(std::string_view) override {}
-  void draw(const platform::ScreenImage&) override {}
-  void bell() override {}
-  void flush() override {}
-  void end(int, int) override {}
-  void report(std::string_view) override {}
-};
+void blank(platform::ScreenRow& row, std::uint8_t attribute) {
+  row.fill({' ', attribute});
+}
+
+// The rows of `screen` a terminal of `rows` rows shows: those that end with
+// the cursor's row, or all 25.
+platform::ScreenImage visible_part(const CallerScreen& screen, int rows) {
+  const int top = std::max(1, screen.row() - rows + 1);
+  if (top == 1) {
+    return screen.image();
+  }
+  platform::ScreenImage part{};
+  for (int row = 0; row < platform::kScreenRows; ++row) {
+    const int from = top + row;
+    if (from <= platform::kScreenRows) {
+      part[static_cast<std::size_t>(row)] = screen.image()[static_cast<std::size_t>(from - 1)];
+    }
+  }
+  return part;
+}
+
+int visible_row(const CallerScreen& screen, int rows) {
+  return std::min(screen.row(), rows);
+}
 
 }  // namespace
 
-void render_line(console::Console& console, std::string_view line,
-                 const std::function<void()>& pause) {
-  std::size_t text_start = 0;
-  for (std::size_t at = 0; at < line.size();) {
-    const codes::Code code = codes::code_at(line.substr(at));
-    if (code.kind == codes::CodeKind::kNone) {
-      ++at;
-      continue;
-    }
-    if (at > text_start) {
-      console.write_direct(line.substr(text_start, at - text_start));
-    }
-    switch (code.kind) {
-      case codes::CodeKind::kColour:
-        console.set_colour(code.foreground + (code.background >= 8 ? 16 : 0), code.background % 8,
-                           0);
-        break;
-      case codes::CodeKind::kClearScreen:
-        console.clear_screen();
-        break;
-      case codes::CodeKind::kPause:
-        console.write_direct(kPausePrompt);
-        pause();
-        break;
-      case codes::CodeKind::kSilent:
-      case codes::CodeKind::kNone:
-        break;
-    }
-    at += code.length;
-    text_start = at;
+CallerScreen::CallerScreen() {
+  for (platform::ScreenRow& row : image_) {
+    blank(row, codes::kStartAttribute);
   }
-  if (line.size() > text_start) {
-    console.write_direct(line.substr(text_start));
+}
+
+void CallerScreen::show(const codes::Run& run) {
+  switch (run.kind) {
+    case codes::RunKind::kText:
+      write(run.text, run.attribute);
+      break;
+    case codes::RunKind::kClearScreen:
+      for (platform::ScreenRow& row : image_) {
+        blank(row, run.attribute);
+      }
+      row_ = 1;
+      column_ = 1;
+      break;
+    case codes::RunKind::kPause:
+      break;
   }
-  console.write_direct("\r\n");
+}
+
+void CallerScreen::write(std::string_view text, std::uint8_t attribute) {
+  for (const char byte : text) {
+    if (column_ > platform::kScreenColumns) {
+      line_end();
+    }
+    image_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = {
+        static_cast<std::uint8_t>(byte), attribute};
+    ++column_;
+  }
+}
+
+void CallerScreen::line_end() {
+  column_ = 1;
+  if (row_ < platform::kScreenRows) {
+    ++row_;
+    return;
+  }
+  std::move(image_.begin() + 1, image_.end(), image_.begin());
+  blank(image_.back(), codes::kStartAttribute);
+}
+
+void render_lines(CallerScreen& screen, const std::vector<std::string>& lines,
+                  const std::function<void(CallerScreen&, std::uint8_t)>& pause) {
+  std::uint8_t attribute = codes::kStartAttribute;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      screen.line_end();
+    }
+    for (const codes::Run& run : codes::read_runs(lines[i], attribute)) {
+      if (run.kind == codes::RunKind::kPause) {
+        pause(screen, run.attribute);
+      } else {
+        screen.show(run);
+      }
+    }
+  }
 }
 
 std::string text_rows(const platform::ScreenImage& screen) {
@@ -91,41 +126,54 @@ std::string text_rows(const platform::ScreenImage& screen) {
   return text;
 }
 
-void preview_run(platform::Host& host, textfile::Channels& files,
-                 const std::optional<std::string>& file) {
-  const std::string name = file ? *file : config::read_configuration(files).bulletin_path;
-  files.open_for_reading(name, kChannel);
-  std::vector<std::string> lines;
+DisplayFile read_display_file(textfile::Channels& files, const std::optional<std::string>& file) {
+  DisplayFile display{file ? *file : config::read_configuration(files).bulletin_path, {}};
+  files.open_for_reading(display.name, kChannel);
   while (!files.end_of_file(kChannel)) {
-    lines.push_back(files.read_line(kChannel));
+    display.lines.push_back(files.read_line(kChannel));
   }
   files.close(kChannel);
-  preview_lines(host, lines);
+  return display;
+}
+
+void preview_run(platform::Host& host, textfile::Channels& files,
+                 const std::optional<std::string>& file) {
+  preview_lines(host, read_display_file(files, file).lines);
 }
 
 void preview_lines(platform::Host& host, const std::vector<std::string>& lines) {
-  ScreenOnly screen;
-  console::Console console(screen);
-  console.clear_screen();
   platform::Terminal& terminal = host.terminal;
   // The terminal is drawn on as it is (cursor and echo untouched), so a
   // failure half-way leaves nothing to restore.
   const bool on_terminal = terminal.output_is_console();
   const bool waits = on_terminal && terminal.input_is_console();
-  const auto pause = [&] {
-    if (waits) {
-      terminal.draw(console.screen());
-      host.keyboard.wait_for_key();
+  const auto pause = [&](CallerScreen& screen, std::uint8_t attribute) {
+    if (!waits) {
+      screen.write(kPausePrompt, attribute);
+      return;
     }
+    // The prompt over what the screen holds, until a key is pressed.
+    const platform::ScreenImage under = screen.image();
+    const int row = screen.row();
+    const int column = screen.column();
+    screen.write(kPausePrompt, attribute);
+    const int rows = terminal.rows();
+    terminal.draw(visible_part(screen, rows));
+    // The cursor after the prompt while it waits: where the shell goes on
+    // should the preview be ended there.
+    terminal.end(visible_row(screen, rows), std::min(screen.column(), platform::kScreenColumns));
+    host.keyboard.wait_for_key();
+    screen.image() = under;
+    screen.place(row, column);
   };
-  for (const std::string& line : lines) {
-    render_line(console, line, pause);
-  }
+  CallerScreen screen;
+  render_lines(screen, lines, pause);
   if (on_terminal) {
-    terminal.draw(console.screen());
-    terminal.end(console.row(), console.column());
+    const int rows = terminal.rows();
+    terminal.draw(visible_part(screen, rows));
+    terminal.end(visible_row(screen, rows), screen.column());
   } else {
-    terminal.write_text(text_rows(console.screen()));
+    terminal.write_text(text_rows(screen.image()));
     terminal.flush();
   }
 }

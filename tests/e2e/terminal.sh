@@ -96,6 +96,63 @@ grep -q $'\e' preview.txt && fail "$case: escape sequences in the plain text"
 [ "$(sed -n 11p preview.txt)" = " 'quote 6'" ] || fail "$case: plain row 11 is '$(sed -n 11p preview.txt)'"
 [ "$(sed -n 15p preview.txt)" = "-- press a key --" ] || fail "$case: no pause prompt"
 
+# pane_until_ended COMMAND [ROWS]: runs COMMAND in a fresh 80-column pane of
+# ROWS rows (25), pressing Enter until it ends, and captures the pane.
+pane_until_ended() {
+  rm -f "$WORK/ended"
+  tmux_ kill-server 2>/dev/null || true
+  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+  tmux_ new-session -d -x 80 -y "${2:-25}" -c "$PWD" \
+    "export LANG=C.UTF-8 LC_ALL= LC_CTYPE= NO_COLOR=; $1; touch '$WORK/ended'; sleep 600"
+  for _ in $(seq 1 40); do
+    sleep 0.3
+    [ -e "$WORK/ended" ] && break
+    tmux_ send-keys Enter
+  done
+  [ -e "$WORK/ended" ] || fail "$case: '$1' did not end"
+  tmux_ capture-pane -p >screen.txt
+  tmux_ capture-pane -p -e | python3 "$DATA/../pane_cells.py" >cells.txt
+}
+
+case="--preview of 25 lines shows all of them"
+fresh_dir
+seq -f 'line %g' 1 25 | sed 's/$/\r/' >full.bbs
+pane_until_ended "'$ADAGIOUS' --preview FULL.BBS"
+seq -f 'line %g' 1 25 >expected
+expect_same screen.txt expected
+
+case="--preview on a terminal of 20 rows shows the pause prompt"
+fresh_dir
+{ seq -f 'line %g' 1 23; echo 'last@PAUSE@'; } | sed 's/$/\r/' >full.bbs
+tmux_ kill-server 2>/dev/null || true
+while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+tmux_ new-session -d -x 80 -y 20 -c "$PWD" "'$ADAGIOUS' --preview FULL.BBS; sleep 600"
+wait_for_screen 'press a key'
+{ seq -f 'line %g' 5 23; echo 'last-- press a key --'; } >expected
+expect_same screen.txt expected
+
+case="an arrow key at the pause is taken whole"
+fresh_dir
+printf 'one@PAUSE@\r\n' >show.bbs
+in_pane "'$ADAGIOUS' --preview SHOW.BBS; stty -icanon min 0 time 10; left=\$(dd bs=64 count=1 2>/dev/null | od -An -c | tr -d ' '); stty sane; echo left=[\$left]" 'press a key'
+sleep 1  # Past the wait's first quarter second, which drops keys.
+tmux_ send-keys Up
+wait_for_screen '^left='
+grep -q '^oneleft=\[\]$' screen.txt || fail "$case: $(grep left= screen.txt) left for the shell"
+
+case="Ctrl-C at the pause ends the preview with the terminal given back"
+tmux_ kill-server 2>/dev/null || true
+while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+# The shell in the pane goes on after the signal that ends the preview.
+tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
+  "bash -c \"trap true INT; '$ADAGIOUS' --preview SHOW.BBS; echo rc=\\\$?; stty -a; sleep 600\""
+wait_for_screen 'press a key'
+tmux_ send-keys C-c
+wait_for_screen '^rc='
+grep -q '^one-- press a key --^Crc=130$' screen.txt || fail "$case: $(grep rc= screen.txt)"
+tr ' ' '\n' <screen.txt | grep -qx icanon && tr ' ' '\n' <screen.txt | grep -qx echo ||
+  fail "$case: the terminal is left without line editing or echo"
+
 # The run in a pane with a FIFO as its quote file, so it blocks opening it,
 # mid-run, until fed; $pid is the program's process. It runs as the
 # terminal's foreground job, as from a shell with job control.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "fake_terminal.h"
 #include "memory_file_system.h"
 #include "platform/host.h"
@@ -14,8 +16,14 @@ class FixedClock final : public platform::Clock {
 
 class CountingKeyboard final : public platform::Keyboard {
  public:
-  void wait_for_key() override { ++waits; }
+  void wait_for_key() override {
+    ++waits;
+    if (on_wait) {
+      on_wait();
+    }
+  }
   int waits = 0;
+  std::function<void()> on_wait;  // Called at each wait, to look at the host.
 };
 
 class RecordingBreakSwitch final : public platform::BreakSwitch {

@@ -15,6 +15,7 @@ class FakeTerminal final : public platform::Terminal {
 
   bool output_is_console() const override { return console_; }
   bool input_is_console() const override { return input_console_; }
+  int rows() const override { return screen_rows; }
   void begin() override { began = true; }
   void write(std::string_view bytes) override { output += bytes; }
   void draw(const platform::ScreenImage& image) override {
@@ -44,6 +45,7 @@ class FakeTerminal final : public platform::Terminal {
   std::string output;
   std::string errors;  // What went to standard error, one line each.
   platform::ScreenImage shown{};
+  int screen_rows = platform::kScreenRows;  // What rows() tells.
   int draws = 0;
   int bells = 0;
   bool began = false;
