@@ -15,7 +15,10 @@ WORK=$(mktemp -d)
 drop_stale_clocks() {
   local file
   for file in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
-    [ -O "$file" ] || continue
+    [ -e "$file" ] || continue
+    # Ours, or, when the tests run as root, those of the operator's runs.
+    [ -O "$file" ] || { [ "$(id -u)" -eq 0 ] && [ "$(stat -c %U "$file")" = nobody ]; } ||
+      continue
     kill -0 "${file##*_}" 2>/dev/null || rm -f "$file"
   done
 }
