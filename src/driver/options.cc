@@ -77,9 +77,80 @@ CommandLine parse_import(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// A SAUCE text: printable ASCII of at most `most` bytes.
+bool sauce_text(const std::string& text, std::size_t most) {
+  return text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// --export FORMAT and what follows it: its own options, then the file.
+CommandLine parse_export(const std::vector<std::string>& arguments) {
+  CommandLine line{Request::kExport, {}};
+  exporter::ExportRequest& request = line.exported;
+  if (arguments.size() < 2) {
+    return usage_error("--export takes a format: ansi, utf8, ctrl-a, pipe, plain, html or pcboard");
+  }
+  const std::optional<exporter::Format> format = exporter::format_named(arguments[1]);
+  if (!format) {
+    return usage_error("--export takes ansi, utf8, ctrl-a, pipe, plain, html or pcboard, not " +
+                       arguments[1]);
+  }
+  request.format = *format;
+  std::vector<std::string> files;
+  bool files_only = false;
+  bool author_or_group = false;
+  for (std::size_t i = 2; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool has_value = i + 1 < arguments.size();
+    if (files_only || argument.empty() || argument[0] != '-') {
+      files.push_back(argument);
+    } else if (argument == "--") {
+      files_only = true;
+    } else if (argument == "--ice") {
+      request.ice = true;
+    } else if (argument == "--output" && has_value) {
+      request.output = arguments[++i];
+    } else if (argument == "--sauce" && has_value) {
+      request.sauce_title = arguments[++i];
+      if (!sauce_text(*request.sauce_title, 35)) {
+        return usage_error("--sauce takes a title of printable ASCII, 35 characters at most");
+      }
+    } else if ((argument == "--author" || argument == "--group") && has_value) {
+      std::string& text = argument == "--author" ? request.author : request.group;
+      text = arguments[++i];
+      author_or_group = true;
+      if (!sauce_text(text, 20)) {
+        return usage_error(argument + " takes printable ASCII, 20 characters at most");
+      }
+    } else {
+      return usage_error("unknown export option " + argument);
+    }
+  }
+  if (files.size() > 1) {
+    return usage_error("--export takes one file at most");
+  }
+  if (!files.empty()) {
+    request.file = files.front();
+  }
+  if (request.ice && request.format != exporter::Format::kAnsi &&
+      request.format != exporter::Format::kUtf8 && request.format != exporter::Format::kHtml) {
+    return usage_error("--ice goes with ansi, utf8 and html");
+  }
+  if (request.sauce_title && request.format != exporter::Format::kAnsi) {
+    return usage_error("--sauce goes with ansi");
+  }
+  if (author_or_group && !request.sauce_title) {
+    return usage_error("--author and --group go with --sauce");
+  }
+  return line;
+}
+
 CommandLine parse_request(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments.front() == "--import") {
     return parse_import(arguments);
+  }
+  if (!arguments.empty() && arguments.front() == "--export") {
+    return parse_export(arguments);
   }
   // The options of a run, GNU style: each may stand anywhere, `--` ends
   // them, and an option's argument may follow it after '='. What is no
@@ -129,7 +200,8 @@ CommandLine parse_request(const std::vector<std::string>& arguments) {
     }
     if (name != "--help" && name != "-h" && name != "--version" && name != "--check" &&
         name != "--dry-run" && name != "--all") {
-      return usage_error(name == "--import" ? "--import goes first" : "unknown option " + name);
+      return usage_error(name == "--import" || name == "--export" ? name + " goes first"
+                                                                  : "unknown option " + name);
     }
     if (has_value) {
       return usage_error(name + " takes no argument");
@@ -231,6 +303,8 @@ std::string usage_text() {
          "       adagious --preview [FILE] | --check\n"
          "       adagious --import [--fortune | --lines] [--from utf-8 | cp437]\n"
          "                [--max-width N] [--all] [--output FILE] [FILE...]\n"
+         "       adagious --export FORMAT [--ice] [--sauce TITLE [--author NAME]\n"
+         "                [--group NAME]] [--output FILE] [FILE]\n"
          "       adagious --help | --version\n";
 }
 
@@ -258,6 +332,14 @@ std::string help_text() {
          "                   --max-width N drops quotes wider than N columns framed;\n"
          "                   --output FILE writes FILE whole instead; --all tells\n"
          "                   every line dropped; exit 0 none dropped, 1 some\n"
+         "  --export FORMAT [FILE]\n"
+         "                   write a display file (the bulletin of ADAGIOUS.CFG\n"
+         "                   unless FILE is given) for another BBS package, on\n"
+         "                   standard output: ansi (.ans), utf8 (.utf8ans), ctrl-a\n"
+         "                   (Synchronet .msg), pipe (|00-|31), plain (.asc), html,\n"
+         "                   pcboard (@X codes); --ice bright backgrounds, not blink;\n"
+         "                   --sauce TITLE ends an ansi file with a SAUCE record;\n"
+         "                   --output FILE writes FILE whole instead\n"
          "  --dry-run        show today's pick and the bulletin it would write, as\n"
          "                   --preview shows a file; writes nothing\n"
          "  --quote N        write quote N (from 1) instead of the pick\n"

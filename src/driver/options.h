@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exporter/export_run.h"
 #include "importer/import_run.h"
 #include "platform/terminal.h"
 
@@ -20,6 +21,7 @@ enum class Request {
   kCheck,       // --check [--all]
   kDryRun,      // --dry-run [--quote N]
   kImport,      // --import [OPTION...] [FILE...]
+  kExport,      // --export FORMAT [OPTION...] [FILE]
   kUsageError,  // An argument that begins with '-' and is no option.
 };
 
@@ -28,9 +30,10 @@ struct CommandLine {
   // kRun: the arguments joined with single blanks; kUsageError: what is
   // wrong with the arguments.
   std::string text;
-  std::optional<std::string> file = {};  // kPreview: the file named after it.
-  importer::ImportRequest import = {};   // kImport: what to read and write.
-  bool every_line = false;               // kCheck: --all, every line of each kind.
+  std::optional<std::string> file = {};   // kPreview: the file named after it.
+  importer::ImportRequest import = {};    // kImport: what to read and write.
+  exporter::ExportRequest exported = {};  // kExport: what to read and write.
+  bool every_line = false;                // kCheck: --all, every line of each kind.
   // --quote N: the quote to write in place of the pick (kRun, kDryRun).
   std::optional<std::uint64_t> quote = std::nullopt;
   // -C DIR, --directory=DIR: the directory to run in, as if started there.

@@ -261,6 +261,11 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
       return run_without_screen(host, [&](textfile::Channels& files) {
         return importer::import_run(host, files, line.import);
       });
+    case Request::kExport:
+      return run_without_screen(host, [&](textfile::Channels& files) {
+        exporter::export_run(host, files, line.exported);
+        return 0;
+      });
     case Request::kHelp:
       host.terminal.write_text(help_text());
       break;

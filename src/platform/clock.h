@@ -11,11 +11,18 @@ struct TimeOfDay {
   int hundredths = 0;  // 0-99
 };
 
-// The local time of day. Reading it cannot fail.
+struct Date {
+  int year = 1980;  // Four digits.
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+};
+
+// The local time of day and date. Reading them cannot fail.
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual TimeOfDay time_of_day() = 0;
+  virtual Date today() = 0;
 };
 
 }  // namespace adagious::platform

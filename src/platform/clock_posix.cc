@@ -16,4 +16,13 @@ TimeOfDay PosixClock::time_of_day() {
   return {local.tm_hour, local.tm_min, seconds, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
+Date PosixClock::today() {
+  const time_t now = ::time(nullptr);
+  tm local{};
+  if (::localtime_r(&now, &local) == nullptr) {
+    return {};
+  }
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 }  // namespace adagious::platform

@@ -7,6 +7,7 @@ namespace adagious::platform {
 class PosixClock final : public Clock {
  public:
   TimeOfDay time_of_day() override;
+  Date today() override;
 };
 
 }  // namespace adagious::platform

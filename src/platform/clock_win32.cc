@@ -10,4 +10,10 @@ TimeOfDay Win32Clock::time_of_day() {
   return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
+Date Win32Clock::today() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay};
+}
+
 }  // namespace adagious::platform

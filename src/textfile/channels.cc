@@ -139,7 +139,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  guarded_.push_back({id, upper_cased(path), std::string(name)});
+  add_guarded(id, path, std::string(name));
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -162,7 +162,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
 void Channels::guard_host_file(const std::string& host_path) {
   const platform::FileId id = file_system_.identify_path(host_path);
   if (id.inode != 0) {
-    guarded_.push_back({id, upper_cased(host_path), host_path});
+    add_guarded(id, host_path, host_path);
   }
 }
 
@@ -172,7 +172,7 @@ void Channels::guard(std::string_view name) {
     const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
     const platform::FileId id = file_system_.identify_path(path);
     if (id.inode != 0) {
-      guarded_.push_back({id, upper_cased(path), std::string(name)});
+      add_guarded(id, path, std::string(name));
     }
   } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
@@ -180,11 +180,30 @@ void Channels::guard(std::string_view name) {
 }
 
 void Channels::open_for_writing(std::string_view name, int channel) {
-  on_file(name, [&] { open_writing_channel(name, channel); });
+  on_file(name, [&] {
+    std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kWriting);
+    open_writing_channel(std::move(opened), channel);
+  });
 }
 
-void Channels::open_writing_channel(std::string_view name, int channel) {
-  std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kWriting);
+void Channels::open_host_file_for_writing(const std::string& host_path, int channel) {
+  on_file(host_path, [&] {
+    if (host_path.empty()) {
+      raise_error(ErrorNumber::kBadFileNameOrNumber);
+    }
+    check_free(channel);
+    auto opened = std::make_unique<Entry>();
+    opened->name = host_path;
+    opened->host_path = host_path;
+    if (file_system_.locate(host_path).kind == platform::EntryKind::kDirectory ||
+        guarded_variant_anywhere(host_path) != nullptr) {
+      raise_error(ErrorNumber::kPathFileAccessError);
+    }
+    open_writing_channel(std::move(opened), channel);
+  });
+}
+
+void Channels::open_writing_channel(std::unique_ptr<Entry> opened, int channel) {
   const std::string& path = opened->host_path;
   // A file being written is created only at its close, so names that differ
   // in case alone are one file to DOS, there or not.
@@ -280,6 +299,39 @@ const Channels::Guarded* Channels::guarded_file(const platform::FileId& id) cons
 
 // A case variant of a file read or guarded is never written, where the host
 // keeps both in one directory: to DOS they are one file.
+namespace {
+
+// A host path cut into its directory and its last name, at the last '/' or
+// '\\' (which Windows takes as one too).
+std::pair<std::string, std::string> directory_and_name(const std::string& host_path) {
+  const std::size_t cut = host_path.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    return {".", host_path};
+  }
+  return {cut == 0 ? host_path.substr(0, 1) : host_path.substr(0, cut), host_path.substr(cut + 1)};
+}
+
+}  // namespace
+
+void Channels::add_guarded(const platform::FileId& id, const std::string& host_path,
+                           std::string name) {
+  guarded_.push_back({id, upper_cased(host_path), std::move(name),
+                      file_system_.identify_path(directory_and_name(host_path).first)});
+}
+
+const Channels::Guarded* Channels::guarded_variant_anywhere(const std::string& host_path) {
+  const auto [directory, name] = directory_and_name(host_path);
+  const std::string folded = upper_cased(name);
+  const platform::FileId where = file_system_.identify_path(directory);
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.directory.same_file(where) &&
+        directory_and_name(guarded.folded_path).second == folded) {
+      return &guarded;
+    }
+  }
+  return guarded_variant(host_path);
+}
+
 const Channels::Guarded* Channels::guarded_variant(const std::string& host_path) const {
   const std::string folded = upper_cased(host_path);
   for (const Guarded& guarded : guarded_) {
@@ -586,6 +638,14 @@ void Channels::skip_lines(int channel, std::uint64_t count) {
 }
 
 void Channels::write_line(int channel, std::string_view text) {
+  write_bytes(channel, text, "\r\n");
+}
+
+void Channels::write(int channel, std::string_view bytes) {
+  write_bytes(channel, bytes, {});
+}
+
+void Channels::write_bytes(int channel, std::string_view bytes, std::string_view line_end) {
   Entry& open = entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode);
   const auto put = [&](std::uint8_t byte) {
     if (open.used == kWriteBufferSize) {
@@ -595,11 +655,12 @@ void Channels::write_line(int channel, std::string_view text) {
   };
   // The name is copied: a full disk releases the channel and its entry.
   on_file(std::string(open.name), [&] {
-    for (const char byte : text) {
+    for (const char byte : bytes) {
       put(static_cast<std::uint8_t>(byte));
     }
-    put('\r');
-    put('\n');
+    for (const char byte : line_end) {
+      put(static_cast<std::uint8_t>(byte));
+    }
   });
 }
 

@@ -74,6 +74,10 @@ class Channels {
   // kPermissionDenied (70), kPathFileAccessError (75), kPathNotFound (76) and
   // the like, and a symbolic link to nothing kPathFileAccessError.
   void open_for_writing(std::string_view name, int channel);
+  // The same for a file named by its host path, as the host names files:
+  // no DOS name rule applies, and a name that is a directory is
+  // kPathFileAccessError (75).
+  void open_host_file_for_writing(const std::string& host_path, int channel);
   // Keeps later opens for writing off the file the name would be read from,
   // if there is one. Never raises and opens nothing.
   void guard(std::string_view name);
@@ -154,6 +158,8 @@ class Channels {
   // channel), kDiskFull (61; the channel is closed at once) and the write
   // faults.
   void write_line(int channel, std::string_view text);
+  // The same with the bytes alone, no line end after them.
+  void write(int channel, std::string_view bytes);
 
   // Hands a writing channel's buffer to the host and closes the channel; a
   // file replaced whole takes the old one's place only now. The channel is
@@ -175,7 +181,8 @@ class Channels {
   enum class Mode { kReading = 1, kWriting = 2 };
 
   void open_reading_channel(std::string_view name, int channel);
-  void open_writing_channel(std::string_view name, int channel);
+  void open_writing_channel(std::unique_ptr<Entry> opened, int channel);
+  void write_bytes(int channel, std::string_view bytes, std::string_view line_end);
   bool take_replacement(Entry& opened, const std::string& target, int model);
   void commit(int channel);
   void write_in_place(const std::string& path, const std::string& bytes);
@@ -203,9 +210,14 @@ class Channels {
   struct Guarded {
     platform::FileId id;
     std::string folded_path;
-    std::string name;  // As it was read or guarded by.
+    std::string name;              // As it was read or guarded by.
+    platform::FileId directory{};  // The directory the path names it in.
   };
   std::vector<Guarded> guarded_;
+  void add_guarded(const platform::FileId& id, const std::string& host_path, std::string name);
+  // The guarded file whose name `host_path` is but for case, in the same
+  // directory however that is named.
+  const Guarded* guarded_variant_anywhere(const std::string& host_path);
   // The guarded file that `id` is, or whose path `host_path` is but for case.
   const Guarded* guarded_file(const platform::FileId& id) const;
   const Guarded* guarded_variant(const std::string& host_path) const;

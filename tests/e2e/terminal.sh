@@ -114,6 +114,20 @@ pane_until_ended() {
   tmux_ capture-pane -p -e | python3 "$DATA/../pane_cells.py" >cells.txt
 }
 
+case="the ansi and utf8 exports show a caller what --preview shows"
+pane_until_ended "'$ADAGIOUS' --preview"
+mv cells.txt preview.cells
+"$ADAGIOUS" --export ansi >daily.ans
+"$ADAGIOUS" --export utf8 >daily.utf8ans
+# The pane's character set is UTF-8: the code page 437 file goes through
+# iconv as a code page 437 terminal would show it.
+pane_until_ended "iconv -f CP437 -t UTF-8 daily.ans"
+expect_same cells.txt preview.cells
+pane_until_ended "cat daily.utf8ans"
+expect_same cells.txt preview.cells
+[ "$(sed -n 11p preview.cells)" = "B0:  30:' F0:quote 6 30:'" ] ||
+  fail "$case: row 11 is '$(sed -n 11p preview.cells)'"
+
 case="--preview of 25 lines shows all of them"
 fresh_dir
 seq -f 'line %g' 1 25 | sed 's/$/\r/' >full.bbs

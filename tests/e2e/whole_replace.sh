@@ -92,6 +92,15 @@ printf 'old doc\r\n' >ADAGIOUS.DOC
 printf 'old diz\r\n' >FILE_ID.DIZ
 kill_at_every_step /DOC ADAGIOUS.DOC FILE_ID.DIZ
 
+case="an export killed at every step over an older one"
+fresh_dir
+cfg a b c DAILY.BBS
+same_quotes 40
+"$ADAGIOUS" >/dev/null
+printf "yesterday's export\r\n" >DAILY.ANS
+# (A path with a directory, which the trace names the file by.)
+kill_at_every_step "--export ansi --output $PWD/DAILY.ANS" DAILY.ANS
+
 case="a reader during 500 runs sees only whole bulletins"
 fresh_dir
 cfg a b c DAILY.BBS

@@ -11,7 +11,9 @@ namespace adagious::testkit {
 class FixedClock final : public platform::Clock {
  public:
   platform::TimeOfDay time_of_day() override { return time; }
+  platform::Date today() override { return date; }
   platform::TimeOfDay time{12, 0, 0, 0};
+  platform::Date date{2026, 12, 24};
 };
 
 class CountingKeyboard final : public platform::Keyboard {

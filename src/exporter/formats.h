@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adagious::exporter {
+
+// The dialects a TriBBS display file can be turned into.
+enum class Format {
+  kAnsi,     // Code page 437 with ANSI colours (.ans).
+  kUtf8,     // The same with UTF-8 glyphs (.utf8ans).
+  kCtrlA,    // Synchronet's Ctrl-A codes (.msg).
+  kPipe,     // Pipe codes |00-|31 (Mystic, Renegade, ENiGMA).
+  kPlain,    // The text alone (.asc).
+  kHtml,     // One self-contained web page.
+  kPcboard,  // PCBoard-style @X codes (.bbs for Synchronet and others).
+};
+
+// The format of a name as the command line gives it: ansi, utf8, ctrl-a,
+// pipe, plain, html or pcboard.
+std::optional<Format> format_named(std::string_view name);
+
+// A SAUCE record's texts: printable ASCII, at most 35, 20 and 20 bytes.
+struct Sauce {
+  std::string title;
+  std::string author;
+  std::string group;
+  std::string date;  // CCYYMMDD.
+};
+
+struct Options {
+  // A background of 8-F as a bright background, not as blink (ansi, utf8,
+  // html).
+  bool ice = false;
+  std::optional<Sauce> sauce;  // ansi only: the record to end the file with.
+  std::string title;           // html: the page's title.
+};
+
+// The lines of a TriBBS display file in `format`, whole. Every line ends as
+// it did, CR LF (LF in html). No byte of the text reaches the output as a
+// control: in the code page 437 formats a control byte (below 0x20, and DEL)
+// is written as '?', in utf8 and html as its glyph.
+std::string export_lines(Format format, const std::vector<std::string>& lines,
+                         const Options& options);
+
+}  // namespace adagious::exporter

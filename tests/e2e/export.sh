@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# --export as an operator uses it: the sample bulletin in every format, each
+# against its expected bytes; the files it must never write over; a full
+# disk; and, with a real terminal and a real browser, what a caller sees.
+source "$(dirname "$0")/lib.sh"
+
+# sample_bulletin: the sample files in an operator's directory, and the
+# bulletin the daily job writes from them at noon.
+sample_bulletin() {
+  operator_dir
+  as_operator cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
+  as_operator mkdir bulletin
+  run_as_operator 12:00:00
+  expect_status 0
+  expect_same bulletin/QUOTE.BBS "$DATA/sample_run.bbs"
+}
+
+# export_as_operator ARGS...: --export as the operator, from a scheduler's
+# empty environment on 2026-12-22, output to ./out.
+export_as_operator() {
+  clock_at 12:00:00
+  set +e
+  as_operator env -i "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --export "$@" >out 2>err </dev/null
+  status=$?
+  set -e
+}
+
+sample_bulletin
+for format in ansi utf8 ctrl-a pipe plain html pcboard; do
+  case="the sample bulletin as $format, on standard output"
+  export_as_operator "$format"
+  expect_status 0
+  expect_same out "$DATA/sample_export.$format"
+  [ ! -s err ] || fail "$case: standard error holds '$(cat err)'"
+done
+
+case="an export written whole over an older one, by name, with a SAUCE record"
+as_operator sh -c 'echo old >bulletin/quote.ans'
+export_as_operator ansi --sauce "Quote of the day" --author Sysop --output bulletin/quote.ans \
+  'BULLETIN\QUOTE.BBS'
+expect_status 0
+[ ! -s out ] && [ ! -s err ] || fail "$case: it said '$(cat out err)'"
+size=$(stat -c %s "$DATA/sample_export.ansi")
+head -c "$size" bulletin/quote.ans >text
+expect_same text "$DATA/sample_export.ansi"
+# The Ctrl-Z, then the record: its id, title, author, blank group, the
+# date of the run, the size of the text, 16 lines of 80 columns of ANSi
+# characters, no comment, no flag, the font.
+{
+  printf '\x1aSAUCE00%-35s%-20s%-20s20261222' "Quote of the day" Sysop ""
+  printf '\\x%02x' $((size % 256)) $((size / 256 % 256)) 0 0 | xargs -0 printf
+  printf '\x01\x01\x50\x00\x10\x00\x00\x00\x00\x00\x00\x00IBM VGA'
+  head -c 15 /dev/zero
+} >expected
+tail -c 129 bulletin/quote.ans >record
+expect_same record expected
+[ "$(stat -c %U bulletin/quote.ans)" = "$(as_operator id -un)" ] ||
+  fail "$case: the export is not the operator's"
+
+for target in bulletin/QUOTE.BBS ADAGIOUS.CFG adagious.dat; do
+  case="an export over $target is refused"
+  cp bulletin/QUOTE.BBS ADAGIOUS.CFG ADAGIOUS.DAT "$WORK/"
+  export_as_operator plain --output "$target"
+  expect_status 75
+  expect_error_line "adagious: error 75 (Path/File access error): $target"
+  cmp -s bulletin/QUOTE.BBS "$WORK/QUOTE.BBS" && cmp -s ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG" &&
+    cmp -s ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT" || fail "$case: a file changed"
+done
+
+case="options an export does not take"
+while IFS='|' read -r arguments message; do
+  # shellcheck disable=SC2086 # The arguments are words.
+  export_as_operator $arguments
+  expect_status 2
+  [ "$(head -1 err | tr -d '\r')" = "adagious: $message" ] ||
+    fail "$case: '$arguments' says '$(head -1 err)'"
+done <<'CASES'
+|--export takes a format: ansi, utf8, ctrl-a, pipe, plain, html or pcboard
+ANSI|--export takes ansi, utf8, ctrl-a, pipe, plain, html or pcboard, not ANSI
+plain --ice|--ice goes with ansi, utf8 and html
+utf8 --sauce title|--sauce goes with ansi
+ansi --author me|--author and --group go with --sauce
+ansi --sauce 123456789012345678901234567890123456|--sauce takes a title of printable ASCII, 35 characters at most
+ansi one two|--export takes one file at most
+ansi --colour|unknown export option --colour
+CASES
+
+case="the html export in a headless browser: each row in its colours"
+if ! linux_only || [ -n "${RUNNER[*]}" ]; then
+  :  # A browser runs where the program is native.
+elif ! command -v chromium >/dev/null; then
+  echo "SKIP: $case: chromium is not installed (scripts/bootstrap installs it where it can)"
+else
+  sample_bulletin
+  export_as_operator html --output bulletin/quote.html
+  expect_status 0
+  # The browser's own profile and cache go with the test.
+  set +e
+  HOME=$WORK/browser timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
+    --user-data-dir="$WORK/browser" --window-size=800,400 --screenshot="$WORK/shot.png" \
+    "file://$PWD/bulletin/quote.html" >/dev/null 2>"$WORK/browser.err"
+  status=$?
+  set -e
+  expect_status 0
+  # Rows of 16 pixels: the title light cyan, the rule under it cyan, the
+  # quote white between cyan apostrophes, the signature's squares light
+  # magenta around light blue, the line brown.
+  python3 "$DATA/../png_colours.py" "$WORK/shot.png" >colours
+  sed 's/ [0-9]* [0-9]*//g' colours >seen
+  printf '%s\n' "7 #55ffff" "8 #00aaaa" "11 #00aaaa #ffffff" "13 #ff55ff #5555ff" "14 #aa5500" >expected
+  expect_same seen expected
+  # Where they are along their rows: the quote inside its apostrophes, the
+  # name inside its squares.
+  read -r _ _ quote_from _ _ white_from white_to < <(sed -n 3p colours)
+  read -r _ _ squares_from squares_to _ name_from name_to < <(sed -n 4p colours)
+  quote_to=$(sed -n 3p colours | cut -d' ' -f4)
+  ((quote_from < white_from && white_to < quote_to && squares_from < name_from &&
+    name_to < squares_to)) || fail "$case: the colours stand at $(cat colours)"
+fi
+
+if linux_only; then
+  case="a full disk while an export is written leaves the old one"
+  fresh_dir
+  cfg a b c DAILY.BBS
+  printf '%s\r\n' "$(head -c 3000 /dev/zero | tr '\0' q)" >ADAGIOUS.DAT
+  run_at 12:00:00
+  echo old >DAILY.ANS
+  set +e
+  (ulimit -f 1 && exec "${RUNNER[@]}" "$ADAGIOUS" --export ansi --output DAILY.ANS 2>err </dev/null)
+  status=$?
+  set -e
+  expect_status 61
+  expect_error_line "adagious: error 61 (Disk full): DAILY.ANS"
+  [ "$(cat DAILY.ANS)" = old ] || fail "$case: the old export changed"
+  [ "$(ls | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.ANS DAILY.BBS err out " ] ||
+    fail "$case: the directory holds $(ls)"
+fi
+
+finish

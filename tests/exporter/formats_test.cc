@@ -1,0 +1,358 @@
+#include "exporter/formats.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_raises.h"
+#include "exporter/export_run.h"
+#include "exporter/sauce.h"
+#include "fake_host.h"
+
+namespace adagious::exporter {
+namespace {
+
+using testkit::FakeHost;
+
+// Every foreground on black, every background under grey, blink, each
+// named code, malformed and unknown codes, what the dialects would read as
+// their own codes, code page 437 boxes and blocks, an escape sequence and
+// other control bytes, and a line of 82 columns.
+const std::vector<std::string> kLines = {
+    "@CLS@@X0Ffg:@X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF",
+    "@X07bg:@X17b@X27c@X37d@X47e@X57f@X67g@X77h@X87i@X97j@XA7k@XB7l@XC7m@XD7n@XE7o@XF7p@X07",
+    "@X0E@PAUSE@@MOREOFF@@BREAKOFF@x@MOREON@@BREAKON@",
+    "@XZ1 @FOO@ @X1 |07 a|b <&>\"",
+    "\xC9\xCD\xBB\xDB\xB0\x1B[31m\x01\x07\x7F",
+    std::string(82, 'w'),
+};
+
+TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
+  struct Case {
+    const char* name;
+    Format format;
+    bool ice;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"ansi", Format::kAnsi, false,
+       "\x1B[0;37;40m\x1B[2J\x1B[H\x1B[0;1;37;40mfg:\x1B[0;30;40m0\x1B[0;34;40m1\x1B[0;32;40m2\x1B[0;36;40m3\x1B[0;31;40m4\x1B[0;35;40m5\x1B[0;33;40m6\x1B[0;37;40m7\x1B[0;1;30;40m8\x1B[0;1;34;40m9\x1B[0;1;32;40mA\x1B[0;1;36;40mB\x1B[0;1;31;40mC\x1B[0;1;35;40mD\x1B[0;1;33;40mE\x1B[0;1;37;40mF\r\n"
+       "\x1B[0;37;40mbg:\x1B[0;37;44mb\x1B[0;37;42mc\x1B[0;37;46md\x1B[0;37;41me\x1B[0;37;45mf\x1B[0;37;43mg\x1B[0;37;47mh\x1B[0;5;37;40mi\x1B[0;5;37;44mj\x1B[0;5;37;42mk\x1B[0;5;37;46ml\x1B[0;5;37;41mm\x1B[0;5;37;45mn\x1B[0;5;37;43mo\x1B[0;5;37;47mp\r\n"
+       "\x1B[0;1;33;40mx\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"
+       "\x1B[0m"},
+      {"utf8", Format::kUtf8, false,
+       "\x1B[0;37;40m\x1B[2J\x1B[H\x1B[0;1;37;40mfg:\x1B[0;30;40m0\x1B[0;34;40m1\x1B[0;32;40m2\x1B[0;36;40m3\x1B[0;31;40m4\x1B[0;35;40m5\x1B[0;33;40m6\x1B[0;37;40m7\x1B[0;1;30;40m8\x1B[0;1;34;40m9\x1B[0;1;32;40mA\x1B[0;1;36;40mB\x1B[0;1;31;40mC\x1B[0;1;35;40mD\x1B[0;1;33;40mE\x1B[0;1;37;40mF\r\n"
+       "\x1B[0;37;40mbg:\x1B[0;37;44mb\x1B[0;37;42mc\x1B[0;37;46md\x1B[0;37;41me\x1B[0;37;45mf\x1B[0;37;43mg\x1B[0;37;47mh\x1B[0;5;37;40mi\x1B[0;5;37;44mj\x1B[0;5;37;42mk\x1B[0;5;37;46ml\x1B[0;5;37;41mm\x1B[0;5;37;45mn\x1B[0;5;37;43mo\x1B[0;5;37;47mp\r\n"
+       "\x1B[0;1;33;40mx\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88\xE2\x96\x91\xE2\x86\x90[31m\xE2\x98\xBA\xE2\x80\xA2\xE2\x8C\x82\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"
+       "\x1B[0m"},
+      {"ctrla", Format::kCtrlA, false,
+       "\x01N\x01L\x01Hfg:\x01N\x01K0\x01"
+       "B1\x01G2\x01"
+       "C3\x01R4\x01M5\x01Y6\x01W7\x01H\x01K8\x01"
+       "B9\x01GA\x01"
+       "CB\x01RC\x01MD\x01YE\x01WF\r\n"
+       "\x01Nbg:\x01"
+       "1b\x01"
+       "2c\x01"
+       "3d\x01"
+       "4e\x01"
+       "5f\x01"
+       "6g\x01"
+       "7h\x01I\x01"
+       "0i\x01"
+       "1j\x01"
+       "2k\x01"
+       "3l\x01"
+       "4m\x01"
+       "5n\x01"
+       "6o\x01"
+       "7p\r\n"
+       "\x01p\x01N\x01H\x01Yx\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
+      {"pipe", Format::kPipe, false,
+       "|07|16|CL|15fg:|000|011|022|033|044|055|066|077|088|099|10A|11B|12C|13D|14E|15F\r\n"
+       "|07bg:|17b|18c|19d|20e|21f|22g|23h|24i|25j|26k|27l|28m|29n|30o|31p\r\n"
+       "|PA|14|16x\r\n"
+       "@XZ1 @FOO@ @X1 ||1407 a||14b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
+      {"plain", Format::kPlain, false,
+       "fg:0123456789ABCDEF\r\n"
+       "bg:bcdefghijklmnop\r\n"
+       "x\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
+      {"pcboard", Format::kPcboard, false,
+       "@XON@@X07@CLS@@X0Ffg:@X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF\r\n"
+       "@X07bg:@X17b@X27c@X37d@X47e@X57f@X67g@X77h@X87i@X97j@XA7k@XB7l@XC7m@XD7n@XE7o@XF7p\r\n"
+       "@PAUSE@@X0Ex\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
+      {"html", Format::kHtml, false,
+       "<!DOCTYPE html>\n"
+       "<html lang=\"en\">\n"
+       "<head>\n"
+       "<meta charset=\"utf-8\">\n"
+       "<title>T</title>\n"
+       "<style>\n"
+       "body { margin: 0; background: #000000; }\n"
+       "pre { margin: 0; font: 14px/16px monospace; color: #aaaaaa; }\n"
+       ".f0 { color: #000000; }\n"
+       ".f1 { color: #0000aa; }\n"
+       ".f2 { color: #00aa00; }\n"
+       ".f3 { color: #00aaaa; }\n"
+       ".f4 { color: #aa0000; }\n"
+       ".f5 { color: #aa00aa; }\n"
+       ".f6 { color: #aa5500; }\n"
+       ".f7 { color: #aaaaaa; }\n"
+       ".f8 { color: #555555; }\n"
+       ".f9 { color: #5555ff; }\n"
+       ".f10 { color: #55ff55; }\n"
+       ".f11 { color: #55ffff; }\n"
+       ".f12 { color: #ff5555; }\n"
+       ".f13 { color: #ff55ff; }\n"
+       ".f14 { color: #ffff55; }\n"
+       ".f15 { color: #ffffff; }\n"
+       ".b0 { background: #000000; }\n"
+       ".b1 { background: #0000aa; }\n"
+       ".b2 { background: #00aa00; }\n"
+       ".b3 { background: #00aaaa; }\n"
+       ".b4 { background: #aa0000; }\n"
+       ".b5 { background: #aa00aa; }\n"
+       ".b6 { background: #aa5500; }\n"
+       ".b7 { background: #aaaaaa; }\n"
+       ".k { animation: blink 1s step-end infinite; }\n"
+       "@keyframes blink { 50% { color: transparent; } }\n"
+       "</style>\n"
+       "</head>\n"
+       "<body>\n"
+       "<pre>\n"
+       "<span class=\"f15 b0\">fg:</span><span class=\"f0 b0\">0</span><span class=\"f1 b0\">1</span><span class=\"f2 b0\">2</span><span class=\"f3 b0\">3</span><span class=\"f4 b0\">4</span><span class=\"f5 b0\">5</span><span class=\"f6 b0\">6</span><span class=\"f7 b0\">7</span><span class=\"f8 b0\">8</span><span class=\"f9 b0\">9</span><span class=\"f10 b0\">A</span><span class=\"f11 b0\">B</span><span class=\"f12 b0\">C</span><span class=\"f13 b0\">D</span><span class=\"f14 b0\">E</span><span class=\"f15 b0\">F</span>\n"
+       "<span class=\"f7 b0\">bg:</span><span class=\"f7 b1\">b</span><span class=\"f7 b2\">c</span><span class=\"f7 b3\">d</span><span class=\"f7 b4\">e</span><span class=\"f7 b5\">f</span><span class=\"f7 b6\">g</span><span class=\"f7 b7\">h</span><span class=\"f7 b0 k\">i</span><span class=\"f7 b1 k\">j</span><span class=\"f7 b2 k\">k</span><span class=\"f7 b3 k\">l</span><span class=\"f7 b4 k\">m</span><span class=\"f7 b5 k\">n</span><span class=\"f7 b6 k\">o</span><span class=\"f7 b7 k\">p</span>\n"
+       "<span class=\"f14 b0\">x</span>\n"
+       "<span class=\"f14 b0\">@XZ1 @FOO@ @X1 |07 a|b &lt;&amp;&gt;&quot;</span>\n"
+       "<span class=\"f14 b0\">\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88\xE2\x96\x91\xE2\x86\x90[31m\xE2\x98\xBA\xE2\x80\xA2\xE2\x8C\x82</span>\n"
+       "<span class=\"f14 b0\">wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww</span>\n"
+       "<span class=\"f14 b0\">ww</span>\n"
+       "</pre>\n"
+       "</body>\n"
+       "</html>\n"},
+      {"ansi with iCE colours", Format::kAnsi, true,
+       "\x1B[0;37;40m\x1B[2J\x1B[H\x1B[0;1;37;40mfg:\x1B[0;30;40m0\x1B[0;34;40m1\x1B[0;32;40m2\x1B[0;36;40m3\x1B[0;31;40m4\x1B[0;35;40m5\x1B[0;33;40m6\x1B[0;37;40m7\x1B[0;1;30;40m8\x1B[0;1;34;40m9\x1B[0;1;32;40mA\x1B[0;1;36;40mB\x1B[0;1;31;40mC\x1B[0;1;35;40mD\x1B[0;1;33;40mE\x1B[0;1;37;40mF\r\n"
+       "\x1B[0;37;40mbg:\x1B[0;37;44mb\x1B[0;37;42mc\x1B[0;37;46md\x1B[0;37;41me\x1B[0;37;45mf\x1B[0;37;43mg\x1B[0;37;47mh\x1B[0;37;100mi\x1B[0;37;104mj\x1B[0;37;102mk\x1B[0;37;106ml\x1B[0;37;101mm\x1B[0;37;105mn\x1B[0;37;103mo\x1B[0;37;107mp\r\n"
+       "\x1B[0;1;33;40mx\r\n"
+       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
+       "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"
+       "\x1B[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.ice = c.ice;
+    options.title = "T";
+    EXPECT_EQ(export_lines(c.format, kLines, options), c.expected);
+  }
+}
+
+// The bright backgrounds of iCE colours in a page: classes of their own, no
+// blink.
+TEST(Export, HtmlWithIceColoursHasBrightBackgrounds) {
+  Options options;
+  options.ice = true;
+  const std::string page = export_lines(Format::kHtml, {"@X8Fa@XF0b"}, options);
+  EXPECT_NE(page.find(".b8 { background: #555555; }\n"), std::string::npos);
+  EXPECT_NE(page.find(".b15 { background: #ffffff; }\n"), std::string::npos);
+  EXPECT_EQ(page.find("blink"), std::string::npos);
+  EXPECT_NE(
+      page.find("<pre>\n<span class=\"f15 b8\">a</span><span class=\"f0 b15\">b</span>\n</pre>"),
+      std::string::npos);
+}
+
+// A SAUCE reader's view of the record: where it is found, and each field.
+struct SauceFields {
+  std::string id;
+  std::string title;
+  std::string author;
+  std::string group;
+  std::string date;
+  std::uint32_t file_size = 0;
+  int data_type = 0;
+  int file_type = 0;
+  int width = 0;
+  int lines = 0;
+  int comments = 0;
+  int flags = 0;
+  std::string font;
+};
+
+std::uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// Reads the last 128 bytes as a reader does; the byte before them must be
+// the Ctrl-Z that ends the text.
+SauceFields read_sauce(const std::string& file) {
+  EXPECT_GE(file.size(), 129U);
+  const std::size_t at = file.size() - 128;
+  EXPECT_EQ(file[at - 1], '\x1A');
+  const auto text = [&](std::size_t offset, std::size_t size) {
+    return file.substr(at + offset, size);
+  };
+  SauceFields fields;
+  fields.id = text(0, 7);
+  fields.title = text(7, 35);
+  fields.author = text(42, 20);
+  fields.group = text(62, 20);
+  fields.date = text(82, 8);
+  fields.file_size = little_endian(file, at + 90, 4);
+  fields.data_type = static_cast<std::uint8_t>(file[at + 94]);
+  fields.file_type = static_cast<std::uint8_t>(file[at + 95]);
+  fields.width = static_cast<int>(little_endian(file, at + 96, 2));
+  fields.lines = static_cast<int>(little_endian(file, at + 98, 2));
+  fields.comments = static_cast<std::uint8_t>(file[at + 104]);
+  fields.flags = static_cast<std::uint8_t>(file[at + 105]);
+  fields.font = text(106, 22);
+  return fields;
+}
+
+TEST(Export, AnsiEndsWithASauceRecordAReaderAccepts) {
+  for (const bool ice : {false, true}) {
+    SCOPED_TRACE(ice ? "iCE colours" : "blink");
+    Options options;
+    options.ice = ice;
+    options.sauce = Sauce{"Quote of the day", "sysop", "", "20261224"};
+    const std::string file = export_lines(Format::kAnsi, {"@X0Fone", "two"}, options);
+    const std::string text = "\x1B[0;1;37;40mone\r\ntwo\r\n\x1B[0m";  // The colour carries on.
+    ASSERT_EQ(file.size(), text.size() + 1 + 128);
+    EXPECT_EQ(file.substr(0, text.size()), text);
+    const SauceFields sauce = read_sauce(file);
+    EXPECT_EQ(sauce.id, "SAUCE00");
+    EXPECT_EQ(sauce.title, "Quote of the day                   ");
+    EXPECT_EQ(sauce.author, "sysop               ");
+    EXPECT_EQ(sauce.group, std::string(20, ' '));
+    EXPECT_EQ(sauce.date, "20261224");
+    EXPECT_EQ(sauce.file_size, text.size());
+    EXPECT_EQ(sauce.data_type, 1);  // Character.
+    EXPECT_EQ(sauce.file_type, 1);  // ANSi.
+    EXPECT_EQ(sauce.width, 80);
+    EXPECT_EQ(sauce.lines, 2);
+    EXPECT_EQ(sauce.comments, 0);
+    EXPECT_EQ(sauce.flags, ice ? 1 : 0);
+    EXPECT_EQ(sauce.font, std::string("IBM VGA") + std::string(15, '\0'));
+  }
+  // Only ansi has one.
+  Options options;
+  options.sauce = Sauce{"t", "", "", "20261224"};
+  EXPECT_EQ(export_lines(Format::kUtf8, {"a"}, options), "\x1B[0;37;40ma\r\n\x1B[0m");
+}
+
+TEST(Export, FormatNames) {
+  EXPECT_EQ(format_named("ansi"), Format::kAnsi);
+  EXPECT_EQ(format_named("utf8"), Format::kUtf8);
+  EXPECT_EQ(format_named("ctrl-a"), Format::kCtrlA);
+  EXPECT_EQ(format_named("pipe"), Format::kPipe);
+  EXPECT_EQ(format_named("plain"), Format::kPlain);
+  EXPECT_EQ(format_named("html"), Format::kHtml);
+  EXPECT_EQ(format_named("pcboard"), Format::kPcboard);
+  EXPECT_EQ(format_named("ANSI"), std::nullopt);
+  EXPECT_EQ(format_named(""), std::nullopt);
+}
+
+const std::string kBulletin = "@CLS@@X0Fhello\r\n";
+
+void add_files(FakeHost& fake) {
+  fake.file_system.add_file("/work/ADAGIOUS.CFG", "a\r\nb\r\nc\r\nDAILY.BBS\r\n");
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", "quote\r\n");
+  fake.file_system.add_file("/work/daily.bbs", kBulletin);
+  fake.file_system.add_file("/work/daily.ans", "old\r\n");
+}
+
+void export_in(FakeHost& fake, const ExportRequest& request) {
+  textfile::Channels files(fake.file_system);
+  export_run(fake.host, files, request);
+  files.close_all();
+}
+
+TEST(ExportRun, WritesToStandardOutputOrTheOutputFileWhole) {
+  FakeHost fake(false);
+  add_files(fake);
+  ExportRequest request;
+  request.format = Format::kPcboard;
+  export_in(fake, request);
+  EXPECT_EQ(fake.terminal.output, "@XON@@X07@CLS@@X0Fhello\r\n");
+
+  fake.terminal.output.clear();
+  request.format = Format::kAnsi;
+  request.file = "DAILY.BBS";
+  request.output = "/work/daily.ans";
+  request.sauce_title = "Today";
+  export_in(fake, request);
+  EXPECT_EQ(fake.terminal.output, "");
+  const std::string written = fake.file_system.contents("/work/daily.ans");
+  EXPECT_EQ(written.substr(0, written.size() - 128),
+            "\x1B[0;37;40m\x1B[2J\x1B[H\x1B[0;1;37;40mhello\r\n\x1B[0m\x1A");
+  EXPECT_EQ(read_sauce(written).date, "20261224");  // The fake clock's day.
+  EXPECT_EQ(fake.file_system.paths(),
+            (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT",
+                                      "/work/daily.ans", "/work/daily.bbs"}));
+}
+
+TEST(ExportRun, FailuresLeaveEveryFileAsItWas) {
+  struct Failure {
+    const char* name;
+    std::string output;
+    bool fail_writes;
+    error::ErrorNumber number;
+  };
+  const Failure failures[] = {
+      {"the output is the display file", "/work/daily.bbs", false,
+       error::ErrorNumber::kPathFileAccessError},
+      {"the output is the configuration", "/work/ADAGIOUS.CFG", false,
+       error::ErrorNumber::kPathFileAccessError},
+      {"the output is the quote file but for case", "/work/Adagious.Dat", false,
+       error::ErrorNumber::kPathFileAccessError},
+      {"a write fails", "/work/daily.ans", true, error::ErrorNumber::kDeviceIoError},
+      {"the output is a directory", "/work", false, error::ErrorNumber::kPathFileAccessError},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    FakeHost fake(false);
+    add_files(fake);
+    if (f.fail_writes) {
+      fake.file_system.fail = [](testkit::Call call) {
+        return call == testkit::Call::kWrite ? platform::Fault::kIoError : platform::Fault::kNone;
+      };
+    }
+    ExportRequest request;
+    request.output = f.output;
+    testkit::expect_raises(f.number, [&] { export_in(fake, request); });
+    fake.file_system.fail = [](testkit::Call) { return platform::Fault::kNone; };
+    EXPECT_EQ(fake.file_system.contents("/work/daily.bbs"), kBulletin);
+    EXPECT_EQ(fake.file_system.contents("/work/daily.ans"), "old\r\n");
+    EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.CFG"), "a\r\nb\r\nc\r\nDAILY.BBS\r\n");
+    EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), "quote\r\n");
+    EXPECT_EQ(fake.file_system.paths(),
+              (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT",
+                                        "/work/daily.ans", "/work/daily.bbs"}));
+  }
+}
+
+}  // namespace
+}  // namespace adagious::exporter
