@@ -31,6 +31,21 @@ std::optional<std::uint64_t> whole_number(const std::string& text, std::size_t m
   return std::stoull(text);
 }
 
+// What is wrong when an option that takes a value ends the line.
+std::optional<std::string> lacking_value(const std::string& option) {
+  static constexpr std::pair<std::string_view, std::string_view> kValues[] = {
+      {"--from", "utf-8 or cp437"}, {"--max-width", "a number of columns"},
+      {"--output", "a file"},       {"--sauce", "a title"},
+      {"--author", "a name"},       {"--group", "a name"},
+  };
+  for (const auto& [name, value] : kValues) {
+    if (option == name) {
+      return option + " takes " + std::string(value);
+    }
+  }
+  return std::nullopt;
+}
+
 // --import and what follows it: its own options, then the files.
 CommandLine parse_import(const std::vector<std::string>& arguments) {
   CommandLine line{Request::kImport, {}};
@@ -71,7 +86,7 @@ CommandLine parse_import(const std::vector<std::string>& arguments) {
     } else if (argument == "--output" && has_value) {
       request.output = arguments[++i];
     } else {
-      return usage_error("unknown import option " + argument);
+      return usage_error(lacking_value(argument).value_or("unknown import option " + argument));
     }
   }
   return line;
@@ -123,7 +138,7 @@ CommandLine parse_export(const std::vector<std::string>& arguments) {
         return usage_error(argument + " takes printable ASCII, 20 characters at most");
       }
     } else {
-      return usage_error("unknown export option " + argument);
+      return usage_error(lacking_value(argument).value_or("unknown export option " + argument));
     }
   }
   if (files.size() > 1) {
@@ -145,13 +160,39 @@ CommandLine parse_export(const std::vector<std::string>& arguments) {
   return line;
 }
 
-CommandLine parse_request(const std::vector<std::string>& arguments) {
-  if (!arguments.empty() && arguments.front() == "--import") {
-    return parse_import(arguments);
+// The arguments with each `--name=value` of an option that takes a value
+// (--export FORMAT, --output OUT, ...) as two, up to `--`.
+std::vector<std::string> values_apart(const std::vector<std::string>& arguments) {
+  static constexpr std::string_view kTakingValues[] = {
+      "--export", "--from", "--max-width", "--output", "--sauce", "--author", "--group"};
+  std::vector<std::string> apart;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") {
+      apart.insert(apart.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                   arguments.end());
+      break;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = std::string_view(argument).substr(0, equals);
+    if (equals != std::string::npos && std::find(std::begin(kTakingValues), std::end(kTakingValues),
+                                                 name) != std::end(kTakingValues)) {
+      apart.emplace_back(name);
+      apart.push_back(argument.substr(equals + 1));
+    } else {
+      apart.push_back(argument);
+    }
   }
-  if (!arguments.empty() && arguments.front() == "--export") {
-    return parse_export(arguments);
+  return apart;
+}
+
+CommandLine parse_request(const std::vector<std::string>& given) {
+  if (!given.empty() && (given.front() == "--import" || given.front() == "--export" ||
+                         given.front().starts_with("--export="))) {
+    const std::vector<std::string> arguments = values_apart(given);
+    return arguments.front() == "--import" ? parse_import(arguments) : parse_export(arguments);
   }
+  const std::vector<std::string>& arguments = given;
   // The options of a run, GNU style: each may stand anywhere, `--` ends
   // them, and an option's argument may follow it after '='. What is no
   // option is the command-line text the run has always read (/DOC, /DIZ).

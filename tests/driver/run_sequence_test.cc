@@ -463,6 +463,71 @@ TEST(CommandLine, OptionFormsAsGnuUsersExpect) {
   }
 }
 
+// --export FORMAT and its options in either form, and what it (and --import)
+// refuses.
+TEST(CommandLine, ExportAndItsOptions) {
+  using exporter::Format;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;  // Empty: an export of what the rest says.
+    Format format = Format::kAnsi;
+    std::optional<std::string> file = std::nullopt;
+    std::optional<std::string> output = std::nullopt;
+    bool ice = false;
+    std::optional<std::string> sauce = std::nullopt;
+    std::string author = {};
+  };
+  const Case cases[] = {
+      {{"--export", "pipe"}, "", Format::kPipe},
+      {{"--export=html", "--output=page.html", "SHOW.BBS"},
+       "",
+       Format::kHtml,
+       "SHOW.BBS",
+       "page.html"},
+      {{"--export", "ansi", "--ice", "--sauce", "Today", "--author=Me"},
+       "",
+       Format::kAnsi,
+       std::nullopt,
+       std::nullopt,
+       true,
+       "Today",
+       "Me"},
+      {{"--export", "plain", "--", "--odd.bbs"}, "", Format::kPlain, "--odd.bbs"},
+      {{"-C", "bbs", "--export", "utf8"}, "", Format::kUtf8},
+      {{"--exportx"}, "unknown option --exportx"},
+      {{"/DOC", "--export", "ansi"}, "--export goes first"},
+      {{"--export"}, "--export takes a format: ansi, utf8, ctrl-a, pipe, plain, html or pcboard"},
+      {{"--export", "--ice"},
+       "--export takes ansi, utf8, ctrl-a, pipe, plain, html or pcboard, not --ice"},
+      {{"--export", "pcboard", "--ice"}, "--ice goes with ansi, utf8 and html"},
+      {{"--export", "html", "--sauce", "x"}, "--sauce goes with ansi"},
+      {{"--export", "ansi", "--group", "g"}, "--author and --group go with --sauce"},
+      {{"--export", "ansi", "--sauce", "caf\xC3\xA9"},
+       "--sauce takes a title of printable ASCII, 35 characters at most"},
+      {{"--export", "ansi", "--sauce", "t", "--author", std::string(21, 'a')},
+       "--author takes printable ASCII, 20 characters at most"},
+      {{"--export", "ansi", "--output"}, "--output takes a file"},
+      {{"--import", "--max-width"}, "--max-width takes a number of columns"},
+      {{"--export", "ansi", "A.BBS", "B.BBS"}, "--export takes one file at most"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine line = parse_command_line(c.arguments);
+    if (!c.error.empty()) {
+      EXPECT_EQ(line.request, Request::kUsageError);
+      EXPECT_EQ(line.text, c.error);
+      continue;
+    }
+    ASSERT_EQ(line.request, Request::kExport) << line.text;
+    EXPECT_EQ(line.exported.format, c.format);
+    EXPECT_EQ(line.exported.file, c.file);
+    EXPECT_EQ(line.exported.output, c.output);
+    EXPECT_EQ(line.exported.ice, c.ice);
+    EXPECT_EQ(line.exported.sauce_title, c.sauce);
+    EXPECT_EQ(line.exported.author, c.author);
+  }
+}
+
 // --dry-run shows what the run at this moment would write, and writes
 // nothing; --quote N writes quote N, which must be a line of the file.
 TEST(RunProgram, DryRunAndAGivenQuote) {

@@ -16,11 +16,13 @@ sample_bulletin() {
 }
 
 # export_as_operator ARGS...: --export as the operator, from a scheduler's
-# empty environment on 2026-12-22, output to ./out.
+# empty environment (but for a sanitizer build's settings) on 2026-12-22,
+# output to ./out.
 export_as_operator() {
   clock_at 12:00:00
   set +e
-  as_operator env -i "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --export "$@" >out 2>err </dev/null
+  as_operator env -i ASAN_OPTIONS="$ASAN_OPTIONS" "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" \
+    --export "$@" >out 2>err </dev/null
   status=$?
   set -e
 }
