@@ -127,15 +127,17 @@ CommandLine parse_export(const std::vector<std::string>& arguments) {
       request.output = arguments[++i];
     } else if (argument == "--sauce" && has_value) {
       request.sauce_title = arguments[++i];
-      if (!sauce_text(*request.sauce_title, 35)) {
-        return usage_error("--sauce takes a title of printable ASCII, 35 characters at most");
+      if (!sauce_text(*request.sauce_title, exporter::kSauceTitleSize)) {
+        return usage_error("--sauce takes a title of printable ASCII, " +
+                           std::to_string(exporter::kSauceTitleSize) + " characters at most");
       }
     } else if ((argument == "--author" || argument == "--group") && has_value) {
       std::string& text = argument == "--author" ? request.author : request.group;
       text = arguments[++i];
       author_or_group = true;
-      if (!sauce_text(text, 20)) {
-        return usage_error(argument + " takes printable ASCII, 20 characters at most");
+      if (!sauce_text(text, exporter::kSauceNameSize)) {
+        return usage_error(argument + " takes printable ASCII, " +
+                           std::to_string(exporter::kSauceNameSize) + " characters at most");
       }
     } else {
       return usage_error(lacking_value(argument).value_or("unknown export option " + argument));
@@ -160,39 +162,22 @@ CommandLine parse_export(const std::vector<std::string>& arguments) {
   return line;
 }
 
-// The arguments with each `--name=value` of an option that takes a value
-// (--export FORMAT, --output OUT, ...) as two, up to `--`.
-std::vector<std::string> values_apart(const std::vector<std::string>& arguments) {
+// The options of --export and --import that take a value, which may also
+// follow them after '='.
+bool takes_value(std::string_view option) {
   static constexpr std::string_view kTakingValues[] = {
       "--export", "--from", "--max-width", "--output", "--sauce", "--author", "--group"};
-  std::vector<std::string> apart;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") {
-      apart.insert(apart.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                   arguments.end());
-      break;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = std::string_view(argument).substr(0, equals);
-    if (equals != std::string::npos && std::find(std::begin(kTakingValues), std::end(kTakingValues),
-                                                 name) != std::end(kTakingValues)) {
-      apart.emplace_back(name);
-      apart.push_back(argument.substr(equals + 1));
-    } else {
-      apart.push_back(argument);
-    }
-  }
-  return apart;
+  return std::find(std::begin(kTakingValues), std::end(kTakingValues), option) !=
+         std::end(kTakingValues);
 }
 
-CommandLine parse_request(const std::vector<std::string>& given) {
-  if (!given.empty() && (given.front() == "--import" || given.front() == "--export" ||
-                         given.front().starts_with("--export="))) {
-    const std::vector<std::string> arguments = values_apart(given);
-    return arguments.front() == "--import" ? parse_import(arguments) : parse_export(arguments);
+CommandLine parse_request(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments.front() == "--import") {
+    return parse_import(arguments);
   }
-  const std::vector<std::string>& arguments = given;
+  if (!arguments.empty() && arguments.front() == "--export") {
+    return parse_export(arguments);
+  }
   // The options of a run, GNU style: each may stand anywhere, `--` ends
   // them, and an option's argument may follow it after '='. What is no
   // option is the command-line text the run has always read (/DOC, /DIZ).
@@ -311,7 +296,8 @@ CommandLine parse_request(const std::vector<std::string>& given) {
 
 CommandLine parse_command_line(const std::vector<std::string>& given) {
   // -C DIR (or -CDIR) and --directory=DIR (or --directory DIR) go with any
-  // request, as they do for make and tar; the rest is parsed without them.
+  // request, as they do for make and tar; the rest is parsed without them,
+  // with each --name=value of an option taking a value as two arguments.
   std::optional<std::string> directory;
   std::vector<std::string> arguments;
   for (std::size_t i = 0; i < given.size(); ++i) {
@@ -330,6 +316,10 @@ CommandLine parse_command_line(const std::vector<std::string>& given) {
       directory = argument.substr(std::string_view("--directory=").size());
     } else if (argument.starts_with("-C")) {
       directory = argument.substr(2);
+    } else if (const std::size_t equals = argument.find('=');
+               equals != std::string::npos && takes_value(argument.substr(0, equals))) {
+      arguments.push_back(argument.substr(0, equals));
+      arguments.push_back(argument.substr(equals + 1));
     } else {
       arguments.push_back(argument);
     }

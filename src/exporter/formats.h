@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,10 @@ enum class Format {
 // pipe, plain, html or pcboard.
 std::optional<Format> format_named(std::string_view name);
 
-// A SAUCE record's texts: printable ASCII, at most 35, 20 and 20 bytes.
+// A SAUCE record's texts: printable ASCII, at most kSauceTitleSize bytes
+// for the title and kSauceNameSize for the author and the group.
+constexpr std::size_t kSauceTitleSize = 35;
+constexpr std::size_t kSauceNameSize = 20;
 struct Sauce {
   std::string title;
   std::string author;

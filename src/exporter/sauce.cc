@@ -26,9 +26,9 @@ std::string sauce_record(const Sauce& sauce, std::size_t file_size, std::size_t 
   constexpr std::uint8_t kAnsiFile = 1;
   constexpr std::uint8_t kIceColours = 1;  // Flags bit 0: no blink.
   std::string record = "\x1aSAUCE00";
-  append_padded(record, sauce.title, 35, ' ');
-  append_padded(record, sauce.author, 20, ' ');
-  append_padded(record, sauce.group, 20, ' ');
+  append_padded(record, sauce.title, kSauceTitleSize, ' ');
+  append_padded(record, sauce.author, kSauceNameSize, ' ');
+  append_padded(record, sauce.group, kSauceNameSize, ' ');
   append_padded(record, sauce.date, 8, ' ');
   append_little_endian(record, std::min<std::size_t>(file_size, UINT32_MAX), 4);
   record += static_cast<char>(kCharacterData);

@@ -46,10 +46,7 @@ find_run() {
 preview_at_pause() {
   fresh_dir
   printf 'before\r\n@PAUSE@\r\nafter\r\n' >SHOW.BBS
-  tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
-    "python3 '$HERE/foreground_job.py' '$ADAGIOUS' --preview SHOW.BBS; sleep 600"
+  new_pane 25 "python3 '$HERE/foreground_job.py' '$ADAGIOUS' --preview SHOW.BBS; sleep 600"
   find_run " --preview SHOW.BBS"
   wait_until flags_are "-echo -icanon" || fail "$case: not waiting for a key: $(tty_flags)"
 }
@@ -80,9 +77,7 @@ shell_run() {
   fresh_dir
   cfg a b c DAILY.BBS
   mkfifo ADAGIOUS.DAT
-  tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" "env -i PATH=/usr/bin:/bin TERM=xterm LANG=C.UTF-8 PS1='$ ' bash --norc -i"
+  new_pane 25 "env -i PATH=/usr/bin:/bin TERM=xterm LANG=C.UTF-8 PS1='$ ' bash --norc -i"
   wait_for_screen '^\$'
   tmux_ send-keys "$1" Enter
   find_run ""

@@ -100,9 +100,7 @@ grep -q $'\e' preview.txt && fail "$case: escape sequences in the plain text"
 # ROWS rows (25), pressing Enter until it ends, and captures the pane.
 pane_until_ended() {
   rm -f "$WORK/ended"
-  tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y "${2:-25}" -c "$PWD" \
+  new_pane "${2:-25}" \
     "export LANG=C.UTF-8 LC_ALL= LC_CTYPE= NO_COLOR=; $1; touch '$WORK/ended'; sleep 600"
   for _ in $(seq 1 40); do
     sleep 0.3
@@ -138,9 +136,7 @@ expect_same screen.txt expected
 case="--preview on a terminal of 20 rows shows the pause prompt"
 fresh_dir
 { seq -f 'line %g' 1 23; echo 'last@PAUSE@'; } | sed 's/$/\r/' >full.bbs
-tmux_ kill-server 2>/dev/null || true
-while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-tmux_ new-session -d -x 80 -y 20 -c "$PWD" "'$ADAGIOUS' --preview FULL.BBS; sleep 600"
+new_pane 20 "'$ADAGIOUS' --preview FULL.BBS; sleep 600"
 wait_for_screen 'press a key'
 { seq -f 'line %g' 5 23; echo 'last-- press a key --'; } >expected
 expect_same screen.txt expected
@@ -155,10 +151,8 @@ wait_for_screen '^left='
 grep -q '^oneleft=\[\]$' screen.txt || fail "$case: $(grep left= screen.txt) left for the shell"
 
 case="Ctrl-C at the pause ends the preview with the terminal given back"
-tmux_ kill-server 2>/dev/null || true
-while tmux_ has-session 2>/dev/null; do sleep 0.1; done
 # The shell in the pane goes on after the signal that ends the preview.
-tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
+new_pane 25 \
   "bash -c \"trap true INT; '$ADAGIOUS' --preview SHOW.BBS; echo rc=\\\$?; stty -a; sleep 600\""
 wait_for_screen 'press a key'
 tmux_ send-keys C-c
@@ -171,11 +165,8 @@ tr ' ' '\n' <screen.txt | grep -qx icanon && tr ' ' '\n' <screen.txt | grep -qx 
 # mid-run, until fed; $pid is the program's process. It runs as the
 # terminal's foreground job, as from a shell with job control.
 start_blocked_run() {
-  tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
   mkfifo ADAGIOUS.DAT
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
-    "python3 '$(dirname "$0")/foreground_job.py' '$ADAGIOUS'; sleep 600"
+  new_pane 25 "python3 '$(dirname "$0")/foreground_job.py' '$ADAGIOUS'; sleep 600"
   pid=
   for _ in $(seq 1 200); do
     for candidate in $(pgrep -f "^$ADAGIOUS\$" || true); do

@@ -12,14 +12,19 @@ in_terminal() {
     '^rc='
 }
 
+# new_pane ROWS COMMAND: COMMAND in the one pane of a fresh server, 80
+# columns by ROWS rows, in the current directory.
+new_pane() {
+  tmux_ kill-server 2>/dev/null || true
+  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+  tmux_ new-session -d -x 80 -y "$1" -c "$PWD" "$2"
+}
+
 # in_pane COMMAND PATTERN: runs COMMAND in a fresh 80x25 pane of a UTF-8
 # terminal, then "rc=N", and captures the screen once a line matches PATTERN
 # (or after 10 s).
 in_pane() {
-  tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
-  tmux_ new-session -d -x 80 -y 25 -c "$PWD" \
-    "export LANG=C.UTF-8 LC_ALL= LC_CTYPE= NO_COLOR=; $1; echo rc=\$?; sleep 600"
+  new_pane 25 "export LANG=C.UTF-8 LC_ALL= LC_CTYPE= NO_COLOR=; $1; echo rc=\$?; sleep 600"
   wait_for_screen "$2"
 }
 
