@@ -1,8 +1,11 @@
 # Helpers for the cases in a real terminal: an 80x25 tmux pane of its own
 # server, captured as text and with its colours. Sourced after lib.sh.
 
-socket="adagious-e2e-$$"
-tmux_() { tmux -u -L "$socket" "$@"; }
+# tmux leaves a server's socket behind when the server ends: they are kept
+# in the test's directory, which goes with the test.
+export TMUX_TMPDIR=$WORK
+pane=0
+tmux_() { tmux -u -L "pane-$pane" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; drop_stale_clocks; rm -rf "$WORK"' EXIT
 
 # in_terminal ARGS...: runs the program in a fresh 80x25 pane at noon and
@@ -13,10 +16,12 @@ in_terminal() {
 }
 
 # new_pane ROWS COMMAND: COMMAND in the one pane of a fresh server, 80
-# columns by ROWS rows, in the current directory.
+# columns by ROWS rows, in the current directory. Each pane has a server of
+# its own: the last one ends in its own time after kill-server, and a
+# client that reached it then would fail with "server exited unexpectedly".
 new_pane() {
   tmux_ kill-server 2>/dev/null || true
-  while tmux_ has-session 2>/dev/null; do sleep 0.1; done
+  pane=$((pane + 1))
   tmux_ new-session -d -x 80 -y "$1" -c "$PWD" "$2"
 }
 
