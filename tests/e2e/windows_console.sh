@@ -4,8 +4,13 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tmux.sh"
 
-case="normal run"
+# Wine makes its prefix at the first program that needs it, which can take
+# longer than a pane is watched: it is made before the first case (by a run
+# that fails at once, with no configuration).
 fresh_dir
+"${RUNNER[@]}" "$ADAGIOUS" </dev/null >/dev/null 2>&1 || true
+
+case="normal run"
 cfg "@X0B Header one" "Header two" "" "daily.bbs"
 quotes 10
 in_terminal
