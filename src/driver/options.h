@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exporter/export_run.h"
@@ -22,7 +24,7 @@ enum class Request {
   kDryRun,      // --dry-run [--quote N]
   kImport,      // --import [OPTION...] [FILE...]
   kExport,      // --export FORMAT [OPTION...] [FILE]
-  kUsageError,  // An argument that begins with '-' and is no option.
+  kUsageError,  // An option that is none, or options that do not go together.
 };
 
 struct CommandLine {
@@ -40,14 +42,73 @@ struct CommandLine {
   std::optional<std::string> directory = std::nullopt;
 };
 
+// How an option takes its value.
+enum class Value {
+  kNone,         // --check
+  kNext,         // --output FILE or --output=FILE
+  kAfterEquals,  // --preview=FILE only: a word after it is an argument
+};
+
+// Where the arguments that are no option go, for each request.
+enum class Arguments {
+  kCommandText,  // The run: joined into the command-line text (/DOC, /DIZ).
+  kNone,
+  kOneFile,
+  kFiles,
+};
+
+// One option of the command line: the one table from which the parser,
+// the usage lines, the help text and the shell completions are made.
+struct Option {
+  std::string_view name = {};        // --output
+  std::string_view short_name = {};  // -C, or empty
+  std::string_view alias = {};       // /?, or empty: a name that is no option form
+  Value value = Value::kNone;
+  std::string_view value_word = {};  // FILE: the value in the usage and the help
+  std::string_view value_text = {};  // "a file": what the errors say it takes
+  // The values it takes, where they are a list of words (--export ansi).
+  std::vector<std::string_view> (*choices)() = nullptr;
+  // The request this option asks for (--check), if it asks for one, and the
+  // arguments that request takes.
+  std::optional<Request> request = std::nullopt;
+  Arguments arguments = Arguments::kNone;
+  bool first = false;  // It stands first, before any other option or argument.
+  // The requests it goes with, as a set of 1 << Request.
+  std::uint32_t goes_with = 0;
+  std::string_view help = {};  // Its lines in the help text, parted by '\n'.
+  // Takes the value (empty for kNone) into the command line; returns what
+  // is wrong with it, if anything.
+  std::optional<std::string> (*take)(CommandLine& line, const std::string& value) = nullptr;
+
+  constexpr bool goes_with_request(Request asked) const {
+    return (goes_with & (1U << static_cast<unsigned>(asked))) != 0;
+  }
+  // An option that asks for no request and goes with each, as -C DIR does.
+  constexpr bool goes_everywhere() const {
+    for (const Request asked : {Request::kRun, Request::kDryRun, Request::kPreview, Request::kCheck,
+                                Request::kImport, Request::kExport}) {
+      if (!goes_with_request(asked)) {
+        return false;
+      }
+    }
+    return !request;
+  }
+};
+
+std::span<const Option> option_table();
+
+// What an option takes, as its errors say it: "a file", "a format: ansi,
+// utf8, ... or pcboard".
+std::string value_sentence(const Option& option);
+
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
-// The two usage lines, the whole help text, and the version lines.
+// The usage lines, the whole help text, and the version lines.
 std::string usage_text();
 std::string help_text();
 std::string version_text();
 
-// The exit status of an unknown option.
+// The exit status of a usage error.
 constexpr int kUsageStatus = 2;
 
 }  // namespace adagious::driver

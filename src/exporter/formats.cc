@@ -327,22 +327,36 @@ std::unique_ptr<Writer> writer_for(Format format, const Options& options) {
 
 }  // namespace
 
+namespace {
+
+// Each format's name on the command line, in the order the help lists them.
+constexpr std::array<std::pair<std::string_view, Format>, 7> kFormatNames = {{
+    {"ansi", Format::kAnsi},
+    {"utf8", Format::kUtf8},
+    {"ctrl-a", Format::kCtrlA},
+    {"pipe", Format::kPipe},
+    {"plain", Format::kPlain},
+    {"html", Format::kHtml},
+    {"pcboard", Format::kPcboard},
+}};
+
+}  // namespace
+
 std::optional<Format> format_named(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Format>, 7> kNames = {{
-      {"ansi", Format::kAnsi},
-      {"utf8", Format::kUtf8},
-      {"ctrl-a", Format::kCtrlA},
-      {"pipe", Format::kPipe},
-      {"plain", Format::kPlain},
-      {"html", Format::kHtml},
-      {"pcboard", Format::kPcboard},
-  }};
-  for (const auto& [text, format] : kNames) {
+  for (const auto& [text, format] : kFormatNames) {
     if (name == text) {
       return format;
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::string_view> format_names() {
+  std::vector<std::string_view> names;
+  for (const auto& [text, format] : kFormatNames) {
+    names.push_back(text);
+  }
+  return names;
 }
 
 std::string export_lines(Format format, const std::vector<std::string>& lines,

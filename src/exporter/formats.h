@@ -22,6 +22,8 @@ enum class Format {
 // The format of a name as the command line gives it: ansi, utf8, ctrl-a,
 // pipe, plain, html or pcboard.
 std::optional<Format> format_named(std::string_view name);
+// Every format's name, in the order the help lists them.
+std::vector<std::string_view> format_names();
 
 // A SAUCE record's texts: printable ASCII, at most kSauceTitleSize bytes
 // for the title and kSauceNameSize for the author and the group.

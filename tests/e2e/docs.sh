@@ -38,4 +38,16 @@ run_at 12:00:00 /DOC /DIZ
 expect_status 53
 [ ! -e ADAGIOUS.DOC ] || fail "$case: ADAGIOUS.DOC written"
 
+case="the manual names every option the help lists"
+fresh_dir
+run_at 12:00:00 --help
+expect_status 0
+manual="$(dirname "$0")/../../doc/adagious.1"
+grep -oE '(^| |\[)(--[a-z-]+|-[A-Za-z])\b' out | tr -d ' [' | sort -u >"$WORK/help_options"
+[ -s "$WORK/help_options" ] || fail "$case: no option in the help"
+while read -r option; do
+  grep -qF -- "$(printf '%s' "$option" | sed 's/-/\\-/g')" "$manual" ||
+    fail "$case: the manual lacks $option"
+done <"$WORK/help_options"
+
 finish

@@ -84,7 +84,7 @@ utf8 --sauce title|--sauce goes with ansi
 ansi --author me|--author and --group go with --sauce
 ansi --sauce 123456789012345678901234567890123456|--sauce takes a title of printable ASCII, 35 characters at most
 ansi one two|--export takes one file at most
-ansi --colour|unknown export option --colour
+ansi --colour|unknown option --colour
 CASES
 
 case="the html export in a headless browser: each row in its colours"

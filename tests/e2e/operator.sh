@@ -115,7 +115,7 @@ for option in --help -h /? "/DOC --help"; do
   # shellcheck disable=SC2086  # The option text is split on purpose.
   run_at 12:00:00 $option
   expect_status 0
-  expect_in out "Usage: adagious [/DOC | /DIZ]"
+  expect_in out "Usage: adagious [-C DIR] [--quote N] [/DOC | /DIZ]"
   expect_in out "man adagious"
   [ ! -s err ] || fail "$case: standard error: $(cat err)"
   bulletin_untouched
@@ -140,9 +140,28 @@ for option in -x --frobnicate "/DOC -x"; do
   expect_status 2
   [ ! -s out ] || fail "$case: standard output: $(cat out)"
   expect_in err "adagious: unknown option -"
-  expect_in err "Usage: adagious [/DOC | /DIZ]"
+  expect_in err "Usage: adagious [-C DIR] [--quote N] [/DOC | /DIZ]"
   bulletin_untouched
 done
+
+# A word that names a request, as a user who forgot the dashes types it,
+# is refused before anything is read or written.
+while read -r word first_line; do
+  case="request word '$word'"
+  configured_dir
+  run_at 12:00:00 "$word" </dev/null
+  expect_status 2
+  [ ! -s out ] || fail "$case: standard output: $(cat out)"
+  [ "$(head -n 1 err)" = "$first_line" ] || fail "$case: standard error: $(cat err)"
+  bulletin_untouched
+done <<'WORDS'
+check adagious: check is no request; did you mean --check?
+preview adagious: preview is no request; did you mean --preview?
+/check adagious: /check is no request; did you mean --check?
+/h adagious: /h is no request; did you mean --help?
+Export adagious: Export is no request; did you mean --export?
+-dry-run adagious: unknown option -dry-run; did you mean --dry-run?
+WORDS
 
 case="--check on the shipped samples"
 fresh_dir

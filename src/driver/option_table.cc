@@ -1,0 +1,309 @@
+// The options of the command line, each once: its names, its value, the
+// requests it goes with, its help, and how its value is taken. The parser,
+// the usage lines and the help text are all read from this table.
+
+#include <algorithm>
+#include <string>
+
+#include "driver/options.h"
+
+namespace adagious::driver {
+
+namespace {
+
+constexpr std::uint32_t with(std::initializer_list<Request> requests) {
+  std::uint32_t set = 0;
+  for (const Request request : requests) {
+    set |= 1U << static_cast<unsigned>(request);
+  }
+  return set;
+}
+
+constexpr std::uint32_t kEveryRequest =
+    with({Request::kRun, Request::kDryRun, Request::kPreview, Request::kCheck, Request::kImport,
+          Request::kExport, Request::kHelp, Request::kVersion});
+
+using Error = std::optional<std::string>;
+
+// Words as a sentence lists them: "a, b or c".
+std::string sentence(const std::vector<std::string_view>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    text += i == 0 ? "" : i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+// `text` as a whole number of at most `most_digits` digits, if it is one.
+std::optional<std::uint64_t> whole_number(const std::string& text, std::size_t most_digits) {
+  if (text.empty() || text.size() > most_digits ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
+// A SAUCE text: printable ASCII of at most `most` bytes.
+bool sauce_text(const std::string& text, std::size_t most) {
+  return text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+Error take_nothing(CommandLine&, const std::string&) {
+  return std::nullopt;
+}
+
+Error take_preview_file(CommandLine& line, const std::string& file) {
+  line.file = file;
+  return std::nullopt;
+}
+
+Error take_every_line(CommandLine& line, const std::string&) {
+  line.every_line = true;
+  line.import.options.every_line = true;
+  return std::nullopt;
+}
+
+Error take_quote(CommandLine& line, const std::string& number) {
+  line.quote = whole_number(number, 9);
+  return line.quote ? Error() : "--quote takes a line number, not " + number;
+}
+
+Error take_fortune(CommandLine& line, const std::string&) {
+  line.import.options.format = importer::Format::kFortune;
+  return std::nullopt;
+}
+
+Error take_lines(CommandLine& line, const std::string&) {
+  line.import.options.format = importer::Format::kLines;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> encoding_names() {
+  return {"utf-8", "cp437"};
+}
+
+Error take_encoding(CommandLine& line, const std::string& encoding) {
+  if (encoding == "utf-8" || encoding == "UTF-8") {
+    line.import.options.encoding = importer::Encoding::kUtf8;
+  } else if (encoding == "cp437" || encoding == "CP437") {
+    line.import.options.encoding = importer::Encoding::kCodePage437;
+  } else {
+    return "--from takes utf-8 or cp437, not " + encoding;
+  }
+  return std::nullopt;
+}
+
+Error take_max_width(CommandLine& line, const std::string& width) {
+  line.import.options.max_width = whole_number(width, 5);
+  return line.import.options.max_width ? Error()
+                                       : "--max-width takes a number of columns, not " + width;
+}
+
+Error take_format(CommandLine& line, const std::string& name) {
+  const std::optional<exporter::Format> format = exporter::format_named(name);
+  if (!format) {
+    return "--export takes " + sentence(exporter::format_names()) + ", not " + name;
+  }
+  line.exported.format = *format;
+  return std::nullopt;
+}
+
+Error take_ice(CommandLine& line, const std::string&) {
+  line.exported.ice = true;
+  return std::nullopt;
+}
+
+Error take_sauce(CommandLine& line, const std::string& title) {
+  line.exported.sauce_title = title;
+  if (!sauce_text(title, exporter::kSauceTitleSize)) {
+    return "--sauce takes a title of printable ASCII, " +
+           std::to_string(exporter::kSauceTitleSize) + " characters at most";
+  }
+  return std::nullopt;
+}
+
+Error take_sauce_name(const char* option, std::string& field, const std::string& name) {
+  field = name;
+  if (!sauce_text(name, exporter::kSauceNameSize)) {
+    return std::string(option) + " takes printable ASCII, " +
+           std::to_string(exporter::kSauceNameSize) + " characters at most";
+  }
+  return std::nullopt;
+}
+
+Error take_author(CommandLine& line, const std::string& name) {
+  return take_sauce_name("--author", line.exported.author, name);
+}
+
+Error take_group(CommandLine& line, const std::string& name) {
+  return take_sauce_name("--group", line.exported.group, name);
+}
+
+Error take_output(CommandLine& line, const std::string& file) {
+  line.import.output = file;
+  line.exported.output = file;
+  return std::nullopt;
+}
+
+Error take_directory(CommandLine& line, const std::string& directory) {
+  line.directory = directory;
+  return std::nullopt;
+}
+
+// The order is the help's; each request's usage line lists its options in
+// this order too.
+constexpr Option kOptions[] = {
+    {.name = "--preview",
+     .value = Value::kAfterEquals,
+     .value_word = "FILE",
+     .request = Request::kPreview,
+     .arguments = Arguments::kOneFile,
+     .goes_with = with({Request::kPreview}),
+     .help = "show a display file as a caller sees it (the bulletin\n"
+             "of ADAGIOUS.CFG unless FILE is given); writes no file",
+     .take = take_preview_file},
+    {.name = "--check",
+     .request = Request::kCheck,
+     .goes_with = with({Request::kCheck}),
+     .help = "check ADAGIOUS.CFG, ADAGIOUS.DAT and the bulletin path\n"
+             "for what a caller or a run would trip on; writes no\n"
+             "file; exit 0 nothing found, 1 warnings, else the error\n"
+             "number a run would fail with",
+     .take = take_nothing},
+    {.name = "--dry-run",
+     .request = Request::kDryRun,
+     .goes_with = with({Request::kDryRun}),
+     .help = "show today's pick and the bulletin it would write, as\n"
+             "--preview shows a file; writes nothing",
+     .take = take_nothing},
+    {.name = "--quote",
+     .value = Value::kNext,
+     .value_word = "N",
+     .value_text = "a line number",
+     .goes_with = with({Request::kRun, Request::kDryRun}),
+     .help = "write quote N (from 1) instead of the pick",
+     .take = take_quote},
+    {.name = "--import",
+     .request = Request::kImport,
+     .arguments = Arguments::kFiles,
+     .first = true,
+     .goes_with = with({Request::kImport}),
+     .help = "turn text (standard input unless files are named) into\n"
+             "a quote file on standard output: one quote a line, CR LF,\n"
+             "code page 437; fortune files and UTF-8 are recognised;\n"
+             "exit 0 none dropped, 1 some",
+     .take = take_nothing},
+    {.name = "--fortune",
+     .goes_with = with({Request::kImport}),
+     .help = "read the text as a fortune file, records parted by '%'",
+     .take = take_fortune},
+    {.name = "--lines",
+     .goes_with = with({Request::kImport}),
+     .help = "read the text as one quote a line",
+     .take = take_lines},
+    {.name = "--from",
+     .value = Value::kNext,
+     .value_word = "ENCODING",
+     .value_text = "an encoding",
+     .choices = encoding_names,
+     .goes_with = with({Request::kImport}),
+     .help = "read the text as utf-8 or cp437",
+     .take = take_encoding},
+    {.name = "--max-width",
+     .value = Value::kNext,
+     .value_word = "N",
+     .value_text = "a number of columns",
+     .goes_with = with({Request::kImport}),
+     .help = "drop quotes wider than N columns once framed",
+     .take = take_max_width},
+    {.name = "--export",
+     .value = Value::kNext,
+     .value_word = "FORMAT",
+     .value_text = "a format",
+     .choices = exporter::format_names,
+     .request = Request::kExport,
+     .arguments = Arguments::kOneFile,
+     .first = true,
+     .goes_with = with({Request::kExport}),
+     .help = "write a display file (the bulletin of ADAGIOUS.CFG\n"
+             "unless FILE is given) for another BBS package, on\n"
+             "standard output: ansi (.ans), utf8 (.utf8ans), ctrl-a\n"
+             "(Synchronet .msg), pipe (|00-|31), plain (.asc), html,\n"
+             "pcboard (@X codes)",
+     .take = take_format},
+    {.name = "--ice",
+     .goes_with = with({Request::kExport}),
+     .help = "bright backgrounds, not blink (ansi, utf8, html)",
+     .take = take_ice},
+    {.name = "--sauce",
+     .value = Value::kNext,
+     .value_word = "TITLE",
+     .value_text = "a title",
+     .goes_with = with({Request::kExport}),
+     .help = "end an ansi file with a SAUCE record of this title",
+     .take = take_sauce},
+    {.name = "--author",
+     .value = Value::kNext,
+     .value_word = "NAME",
+     .value_text = "a name",
+     .goes_with = with({Request::kExport}),
+     .help = "the SAUCE record's author",
+     .take = take_author},
+    {.name = "--group",
+     .value = Value::kNext,
+     .value_word = "NAME",
+     .value_text = "a name",
+     .goes_with = with({Request::kExport}),
+     .help = "the SAUCE record's group",
+     .take = take_group},
+    {.name = "--all",
+     .goes_with = with({Request::kCheck, Request::kImport}),
+     .help = "list every line of each kind found (--check), or every\n"
+             "line dropped (--import), not the first five",
+     .take = take_every_line},
+    {.name = "--output",
+     .value = Value::kNext,
+     .value_word = "FILE",
+     .value_text = "a file",
+     .goes_with = with({Request::kImport, Request::kExport}),
+     .help = "write FILE whole instead of standard output",
+     .take = take_output},
+    {.name = "--directory",
+     .short_name = "-C",
+     .value = Value::kNext,
+     .value_word = "DIR",
+     .value_text = "a directory",
+     .goes_with = kEveryRequest,
+     .help = "run in DIR, as if started there (with any of these)",
+     .take = take_directory},
+    {.name = "--help",
+     .short_name = "-h",
+     .alias = "/?",
+     .request = Request::kHelp,
+     .goes_with = kEveryRequest,
+     .help = "show this text",
+     .take = take_nothing},
+    {.name = "--version",
+     .request = Request::kVersion,
+     .goes_with = kEveryRequest,
+     .help = "show the version",
+     .take = take_nothing},
+};
+
+}  // namespace
+
+std::span<const Option> option_table() {
+  return kOptions;
+}
+
+std::string value_sentence(const Option& option) {
+  std::string text(option.value_text);
+  if (option.choices) {
+    text += ": " + sentence(option.choices());
+  }
+  return text;
+}
+
+}  // namespace adagious::driver
