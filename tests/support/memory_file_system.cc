@@ -17,6 +17,7 @@ void MemoryFileSystem::add_file(const std::string& path, std::string contents) {
   Node& node = *slot;
   node.directory = false;
   node.data = std::move(contents);
+  node.on_disk = node.data;
   node.inode = next_inode_++;
   ++node.version;
 }
@@ -32,6 +33,40 @@ void MemoryFileSystem::add_hard_link(const std::string& existing, const std::str
   std::shared_ptr<Node> node = files_.at(existing);
   ++node->links;
   files_[path] = std::move(node);
+}
+
+bool MemoryFileSystem::cut_here() {
+  // Nothing is counted while no cut is set: the threads that read
+  // stretches of a file make calls at once.
+  if (power_cut_at == 0) {
+    return false;
+  }
+  if (power_off_) {
+    return true;
+  }
+  if (++calls != power_cut_at) {
+    return false;
+  }
+  power_off_ = true;
+  // What no sync wrote through is gone, from a file that has lost its last
+  // name too.
+  for (auto& [path, node] : files_) {
+    if (node->data != node->on_disk) {
+      node->data = node->on_disk;
+      ++node->version;
+    }
+  }
+  for (auto& [handle, open] : handles_) {
+    open.node->data = open.node->on_disk;
+  }
+  return true;
+}
+
+void MemoryFileSystem::restart() {
+  handles_.clear();
+  power_off_ = false;
+  power_cut_at = 0;
+  calls = 0;
 }
 
 platform::Opened MemoryFileSystem::keep(const std::shared_ptr<Node>& node) {
@@ -74,6 +109,9 @@ platform::Drive MemoryFileSystem::drive(char letter) {
 
 std::vector<std::string> MemoryFileSystem::list_directory(const std::string& path) {
   std::vector<std::string> names;
+  if (cut_here()) {
+    return names;
+  }
   // A drive's root ends in '/' already.
   const std::string prefix = path.ends_with('/') ? path : path + "/";
   for (const auto& [name, node] : files_) {
@@ -86,6 +124,9 @@ std::vector<std::string> MemoryFileSystem::list_directory(const std::string& pat
 }
 
 platform::Located MemoryFileSystem::locate(const std::string& path) {
+  if (cut_here()) {
+    return {platform::EntryKind::kMissing, Fault::kNotReady};
+  }
   const bool root = path.size() > 1 && path.ends_with('/');  // A drive's root.
   const auto found = files_.find(root ? path.substr(0, path.size() - 1) : resolve(path));
   if (found == files_.end()) {
@@ -96,6 +137,9 @@ platform::Located MemoryFileSystem::locate(const std::string& path) {
 }
 
 platform::Opened MemoryFileSystem::open(const std::string& path, Call call) {
+  if (cut_here()) {
+    return {-1, Fault::kNotReady};
+  }
   if (const Fault fault = fail(call); fault != Fault::kNone) {
     return {-1, fault};
   }
@@ -118,6 +162,9 @@ platform::Opened MemoryFileSystem::open_write(const std::string& path, platform:
 }
 
 platform::Opened MemoryFileSystem::create(const std::string& path) {
+  if (cut_here()) {
+    return {-1, Fault::kNotReady};
+  }
   if (const Fault fault = fail(Call::kCreate); fault != Fault::kNone) {
     return {-1, fault};
   }
@@ -135,6 +182,9 @@ platform::Opened MemoryFileSystem::create(const std::string& path) {
 }
 
 platform::Opened MemoryFileSystem::open_replacement(const std::string& path) {
+  if (cut_here()) {
+    return {-1, Fault::kNotReady};
+  }
   if (const Fault fault = fail(Call::kOpenReplacement); fault != Fault::kNone) {
     return {-1, fault};
   }
@@ -154,6 +204,9 @@ platform::Opened MemoryFileSystem::open_replacement(const std::string& path) {
 }
 
 Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   if (const Fault fault = fail(Call::kRename); fault != Fault::kNone) {
     return fault;
   }
@@ -172,6 +225,9 @@ Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, b
 }
 
 Fault MemoryFileSystem::change_directory(const std::string& path) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   const std::string absolute = path.starts_with('/') ? path : cwd + "/" + path;
   const auto found = files_.find(absolute);
   if (found == files_.end() || !found->second->directory) {
@@ -182,6 +238,9 @@ Fault MemoryFileSystem::change_directory(const std::string& path) {
 }
 
 Fault MemoryFileSystem::remove(const std::string& path) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   if (const Fault fault = fail(Call::kRemove); fault != Fault::kNone) {
     return fault;
   }
@@ -195,11 +254,17 @@ Fault MemoryFileSystem::remove(const std::string& path) {
 }
 
 platform::FileId MemoryFileSystem::identify_path(const std::string& path) {
+  if (cut_here()) {
+    return {};
+  }
   const auto found = files_.find(resolve(path));
   return found == files_.end() ? platform::FileId{} : id_of(*found->second);
 }
 
 platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {
+  if (cut_here()) {
+    return {0, Fault::kNotReady};
+  }
   if (const Fault fault = fail(Call::kRead); fault != Fault::kNone) {
     return {0, fault};
   }
@@ -214,6 +279,9 @@ platform::Transferred MemoryFileSystem::read(int handle, std::uint8_t* buffer, s
 
 platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* buffer,
                                               std::size_t size) {
+  if (cut_here()) {
+    return {0, Fault::kNotReady};
+  }
   if (const Fault fault = fail(Call::kWrite); fault != Fault::kNone) {
     return {0, fault};
   }
@@ -233,7 +301,22 @@ platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* bu
   return {count, count < size ? short_fault : Fault::kNone};
 }
 
+Fault MemoryFileSystem::sync(int handle) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
+  if (const Fault fault = fail(Call::kSync); fault != Fault::kNone) {
+    return fault;
+  }
+  Node& node = *handles_.at(handle).node;
+  node.on_disk = node.data;
+  return Fault::kNone;
+}
+
 Fault MemoryFileSystem::truncate(int handle) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   if (const Fault fault = fail(Call::kTruncate); fault != Fault::kNone) {
     return fault;
   }
@@ -244,6 +327,9 @@ Fault MemoryFileSystem::truncate(int handle) {
 }
 
 Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   if (const Fault fault = fail(Call::kSeek); fault != Fault::kNone) {
     return fault;
   }
@@ -253,6 +339,9 @@ Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
 }
 
 Fault MemoryFileSystem::lock(int handle) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   handles_.at(handle);
   ++locks;
   return fail(Call::kLock);
@@ -263,10 +352,16 @@ platform::FileId MemoryFileSystem::id_of(const Node& node) const {
 }
 
 platform::FileId MemoryFileSystem::identify(int handle) {
+  if (cut_here()) {
+    return {};
+  }
   return id_of(*handles_.at(handle).node);
 }
 
 Fault MemoryFileSystem::close(int handle) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
   handles_.erase(handle);
   return fail(Call::kClose);
 }

@@ -33,9 +33,25 @@ enum class Call {
 // A file system held in memory, with a working directory of "/work". Reads
 // hand out at most `read_size` bytes a call, so tests choose where block
 // boundaries fall. `fail` makes chosen calls fail with a chosen fault.
+//
+// It models a power cut, as a disk with a write cache has it: the bytes
+// written to a file reach the disk only at a sync of it, while a name made,
+// renamed or removed is on the disk once the call returns (the host's
+// rename syncs the directory). A file a test adds is on the disk already.
+// With `power_cut_at` set to n, the n-th host call cuts the power before it
+// does anything: every file holds again what the disk has of it, and that
+// call and every later one fails with kNotReady and changes nothing, until
+// `restart` turns the power back on.
 class MemoryFileSystem final : public platform::FileSystem {
  public:
   MemoryFileSystem();
+
+  int power_cut_at = 0;  // Zero: the power stays on.
+  int calls = 0;         // Host calls made since power_cut_at was set, or the restart.
+  bool power_cut() const { return power_off_; }
+  // The machine started again: no handle is open, the files are as the disk
+  // kept them, and the calls are counted from zero.
+  void restart();
 
   void add_file(const std::string& path, std::string contents);
   void add_directory(const std::string& path);
@@ -46,7 +62,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   // New contents of the same size under the same id, as a file system whose
   // timestamps are too coarse to tell a rewrite within the same tick shows.
   void rewrite_unseen(const std::string& path, std::string contents) {
-    files_.at(path)->data = std::move(contents);
+    Node& node = *files_.at(path);
+    node.data = std::move(contents);
+    node.on_disk = node.data;
   }
   int open_handles() const;
   std::vector<std::string> paths() const;
@@ -79,14 +97,16 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;
   bool writable(const std::string& path) override {
-    return !read_only || files_.count(resolve(path)) != 0;
+    return !cut_here() && (!read_only || files_.count(resolve(path)) != 0);
   }
   platform::Opened open_read(const std::string& path) override;
   platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
   platform::Opened create(const std::string& path) override;
   platform::Opened open_replacement(const std::string& path) override;
-  platform::Fault copy_attributes(int, int) override { return fail(Call::kCopyAttributes); }
-  platform::Fault sync(int) override { return fail(Call::kSync); }
+  platform::Fault copy_attributes(int, int) override {
+    return cut_here() ? platform::Fault::kNotReady : fail(Call::kCopyAttributes);
+  }
+  platform::Fault sync(int handle) override;
   platform::Fault rename(const std::string& from, const std::string& to,
                          bool over_existing) override;
   platform::Fault remove(const std::string& path) override;
@@ -104,6 +124,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   struct Node {
     bool directory = false;
     std::string data;
+    std::string on_disk;  // What a power cut leaves of data: the bytes of the last sync.
     std::uint64_t inode = 0;
     std::int64_t version = 0;
     std::uint32_t links = 1;
@@ -117,11 +138,14 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::FileId id_of(const Node& node) const;
   platform::Opened open(const std::string& path, Call call);
   platform::Opened keep(const std::shared_ptr<Node>& node);
+  // Counts a host call; true when the power is off for it.
+  bool cut_here();
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::map<int, Handle> handles_;
   int next_handle_ = 3;
   std::uint64_t next_inode_ = 1;
+  bool power_off_ = false;
 };
 
 }  // namespace adagious::testkit
