@@ -19,13 +19,16 @@ bool answers_alone(const Option& option) {
   return option.request == Request::kHelp || option.request == Request::kVersion;
 }
 
-// The option as a usage line shows it: -C DIR, --export FORMAT, --check.
-std::string usage_form(const Option& option) {
-  std::string form(option.short_name.empty() ? option.name : option.short_name);
+// The option as a usage line shows it: -C DIR, --export FORMAT, --check;
+// in brackets where it may be left out.
+std::string usage_form(const Option& option, bool optional) {
+  std::string form(optional ? "[" : "");
+  form += option.short_name.empty() ? option.name : option.short_name;
   if (option.value == Value::kNext) {
     form += ' ';
     form += option.value_word;
   }
+  form += optional ? "]" : "";
   return form;
 }
 
@@ -49,16 +52,16 @@ std::string usage_line(std::string_view lead, const Option* request) {
   std::vector<std::string> words;
   for (const Option& option : option_table()) {
     if (option.goes_everywhere()) {
-      words.push_back("[" + usage_form(option) + "]");
+      words.push_back(usage_form(option, true));
     }
   }
   if (request != nullptr) {
-    words.push_back(usage_form(*request));
+    words.push_back(usage_form(*request, false));
   }
   const Request asked = request != nullptr ? *request->request : Request::kRun;
   for (const Option& option : option_table()) {
     if (!option.request && !option.goes_everywhere() && option.goes_with_request(asked)) {
-      words.push_back("[" + usage_form(option) + "]");
+      words.push_back(usage_form(option, true));
     }
   }
   if (const std::string_view arguments =
