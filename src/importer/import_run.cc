@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "error/error.h"
+#include "error/fault_table.h"
 #include "platform/standard_streams.h"
-#include "textfile/fault_table.h"
 
 namespace adagious::importer {
 
@@ -14,9 +14,9 @@ constexpr int kChannel = 2;
 constexpr std::string_view kStandardInput = "standard input";
 
 // Raises the error of a host fault met on an input, naming the input.
-[[noreturn]] void raise_fault_on(std::string_view name, textfile::Operation operation,
+[[noreturn]] void raise_fault_on(std::string_view name, error::Operation operation,
                                  platform::Fault fault) {
-  throw error::RunError{textfile::error_for(operation, fault), std::string(name), {}};
+  throw error::RunError{error::error_for(operation, fault), std::string(name), {}};
 }
 
 // The whole of one input, read from the host.
@@ -24,14 +24,14 @@ Source read_source(platform::FileSystem& file_system, const std::string& path) {
   Source source{path, {}};
   const platform::Opened file = file_system.open_read(path);
   if (file.fault != platform::Fault::kNone) {
-    raise_fault_on(path, textfile::Operation::kOpenRead, file.fault);
+    raise_fault_on(path, error::Operation::kOpenRead, file.fault);
   }
   std::uint8_t block[65536];
   for (;;) {
     const platform::Transferred got = file_system.read(file.handle, block, sizeof block);
     if (got.fault != platform::Fault::kNone) {
       file_system.close(file.handle);
-      raise_fault_on(path, textfile::Operation::kRead, got.fault);
+      raise_fault_on(path, error::Operation::kRead, got.fault);
     }
     if (got.count == 0) {
       break;
@@ -50,7 +50,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     Source source{std::string(kStandardInput), {}};
     if (const platform::Fault fault = platform::read_standard_input(source.bytes);
         fault != platform::Fault::kNone) {
-      raise_fault_on(kStandardInput, textfile::Operation::kRead, fault);
+      raise_fault_on(kStandardInput, error::Operation::kRead, fault);
     }
     sources.push_back(std::move(source));
   }

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "error/error.h"
+#include "error/fault_table.h"
 #include "textfile/ascii.h"
-#include "textfile/fault_table.h"
 #include "textfile/file_name.h"
 #include "textfile/line_reader.h"
 
@@ -14,7 +14,9 @@ namespace adagious::textfile {
 namespace {
 
 using error::ErrorNumber;
+using error::Operation;
 using error::raise_error;
+using error::raise_fault;
 using platform::Fault;
 
 bool valid_channel(int channel) {
@@ -66,20 +68,8 @@ struct Channels::Entry {
   std::vector<std::unique_ptr<Stretch>> stretches;  // After the first.
   std::array<std::uint8_t, kWriteBufferSize> buffer{};
   std::size_t used = 0;
-  bool replace_pending = true;
-  // Replaced whole: the new file the lines go to, the file it is to take
-  // the place of (links resolved), whether that one is there, and every
-  // byte handed over, for writing in place when it cannot be replaced.
-  std::string replacement;
-  std::string target;
-  bool target_exists = false;
-  std::string written;
+  std::unique_ptr<keptfile::KeptFile> kept;  // Writing: the file being written.
 };
-
-std::string replacement_path(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  return host_path.substr(0, slash + 1) + "." + host_path.substr(slash + 1) + ".adagious-new";
-}
 
 Channels::Channels(platform::FileSystem& file_system) : file_system_(file_system) {}
 
@@ -87,7 +77,7 @@ Channels::~Channels() {
   // The end of run closes every channel; this only returns descriptors left
   // by a test that stopped early.
   for (auto& slot : table_) {
-    if (slot) {
+    if (slot && !slot->kept) {
       file_system_.close(slot->handle);
     }
   }
@@ -217,74 +207,9 @@ void Channels::open_writing_channel(std::unique_ptr<Entry> opened, int channel) 
     raise_error(ErrorNumber::kPathFileAccessError);
   }
   opened->mode = Mode::kWriting;
-  for (bool again = true;; again = false) {
-    // A link there now is written through; one that appears from here on
-    // is refused.
-    const bool link = file_system_.locate(path).link;
-    const platform::LastLink last_link =
-        link ? platform::LastLink::kFollow : platform::LastLink::kRefuse;
-    platform::Opened file = file_system_.open_write(path, last_link);
-    if (file.fault == Fault::kNotFound) {
-      if (link) {
-        // A link to nothing: writing through it would create a file under
-        // another name, perhaps elsewhere.
-        raise_error(ErrorNumber::kPathFileAccessError);
-      }
-      if (again && take_replacement(*opened, path, -1)) {
-        if (file_system_.identify_path(path).inode == 0) {
-          break;
-        }
-        // Another run made the file while this one waited: it is an
-        // existing file now, opened once more.
-        file_system_.remove(opened->replacement);
-        file_system_.close(opened->handle);
-        opened->replacement.clear();
-        continue;
-      }
-      file = file_system_.create(path);
-      if (file.fault == Fault::kExists) {
-        file = file_system_.open_write(path, platform::LastLink::kRefuse);
-      } else if (file.fault != Fault::kNone) {
-        raise_fault(Operation::kCreate, file.fault);
-      }
-    }
-    if (file.fault != Fault::kNone) {
-      raise_fault(Operation::kOpenWrite, file.fault);
-    }
-    // The test is made on what was opened, not on the name, so that no
-    // spelling, link or swap lets it be a file this run has read or guards.
-    const platform::FileId id = file_system_.identify(file.handle);
-    if (guarded_file(id) != nullptr) {
-      file_system_.close(file.handle);
-      raise_error(ErrorNumber::kPathFileAccessError);
-    }
-    if (id.regular && id.links == 1) {
-      const std::string target = link ? file_system_.resolve_links(path) : path;
-      bool replaced = false;
-      try {
-        replaced = !target.empty() && take_replacement(*opened, target, file.handle);
-      } catch (const error::RunError&) {
-        file_system_.close(file.handle);
-        throw;
-      }
-      if (replaced) {
-        // The open only asked whether the file may be written.
-        if (const Fault fault = file_system_.close(file.handle); fault != Fault::kNone) {
-          file_system_.remove(opened->replacement);
-          file_system_.close(opened->handle);
-          raise_fault(Operation::kClose, fault);
-        }
-        opened->target_exists = true;
-        break;
-      }
-    }
-    // A second run at the same time waits here until the first has closed
-    // the file, so it always holds one whole text. Where the host has no
-    // such locks, the run goes on without.
-    file_system_.lock(file.handle);
-    opened->handle = file.handle;
-    break;
-  }
+  opened->kept = keptfile::KeptFile::open(
+      file_system_, path, [&](const platform::FileId& id) { return guarded_file(id) != nullptr; });
+  opened->handle = opened->kept->handle();
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }
 
@@ -376,53 +301,6 @@ Channels::WritingOutlook Channels::foresee_writing(std::string_view name) {
     return refuse(Refusal::kNotWritable, error_for(Operation::kOpenWrite, Fault::kAccessDenied));
   }
   return outlook;
-}
-
-bool Channels::take_replacement(Entry& opened, const std::string& target, int model) {
-  const std::string path = replacement_path(target);
-  for (;;) {
-    const platform::Opened file = file_system_.open_replacement(path);
-    if (file.fault == Fault::kAccessDenied) {
-      return false;  // No new file here: written in place.
-    }
-    if (file.fault != Fault::kNone) {
-      raise_fault(Operation::kCreate, file.fault);
-    }
-    // A run writing the same file holds this lock until its new file has
-    // taken the old one's place, and a run that was killed left one that
-    // nobody holds, which is taken over.
-    file_system_.lock(file.handle);
-    const platform::FileId id = file_system_.identify(file.handle);
-    if (!id.same_file(file_system_.identify_path(path))) {
-      file_system_.close(file.handle);  // The run waited for renamed it; a new one is made.
-      continue;
-    }
-    if (id.links != 1) {
-      // A second name of some other file: never cut, only taken away.
-      const Fault removed = file_system_.remove(path);
-      file_system_.close(file.handle);
-      if (removed != Fault::kNone) {
-        return false;
-      }
-      continue;
-    }
-    const Fault cut = file_system_.truncate(file.handle);
-    const Fault given =
-        cut == Fault::kNone ? file_system_.copy_attributes(file.handle, model) : Fault::kNone;
-    if (cut != Fault::kNone || given != Fault::kNone) {
-      file_system_.remove(path);
-      file_system_.close(file.handle);
-      if (given == Fault::kAccessDenied) {
-        return false;  // An owner a new file cannot have: written in place.
-      }
-      raise_fault(Operation::kWrite, cut != Fault::kNone ? cut : given);
-    }
-    opened.handle = file.handle;
-    opened.replacement = path;
-    opened.target = target;
-    opened.replace_pending = false;  // The new file is empty already.
-    return true;
-  }
 }
 
 std::string Channels::read_line(int channel) {
@@ -666,23 +544,7 @@ void Channels::write_bytes(int channel, std::string_view bytes, std::string_view
 
 void Channels::hand_over(int channel) {
   Entry& open = *table_[static_cast<std::size_t>(channel)];
-  if (open.replace_pending) {
-    // The old contents go only now, so a failure before the first hand-over
-    // leaves an existing file as it was.
-    open.replace_pending = false;
-    const Fault fault = file_system_.truncate(open.handle);
-    if (fault != Fault::kNone) {
-      raise_fault(Operation::kWrite, fault);
-    }
-  }
-  if (open.used == 0) {
-    return;
-  }
-  if (!open.replacement.empty()) {
-    open.written.append(open.buffer.begin(), open.buffer.begin() + open.used);
-  }
-  const platform::Transferred stored =
-      file_system_.write(open.handle, open.buffer.data(), open.used);
+  const platform::Transferred stored = open.kept->write(open.buffer.data(), open.used);
   if (stored.count < open.used) {
     if (stored.fault == Fault::kNone || stored.fault == Fault::kDiskFull) {
       // The file keeps what the host accepted, and the channel is closed.
@@ -701,10 +563,11 @@ void Channels::hand_over(int channel) {
 
 void Channels::release(int channel) {
   std::unique_ptr<Entry> closing = std::move(table_[static_cast<std::size_t>(channel)]);
-  if (!closing->replacement.empty()) {
-    file_system_.remove(closing->replacement);  // The old file stays as it was.
+  if (closing->kept) {
+    closing->kept->drop();
+  } else {
+    file_system_.close(closing->handle);
   }
-  file_system_.close(closing->handle);
 }
 
 void Channels::close(int channel) {
@@ -737,65 +600,18 @@ void Channels::close_channel(int channel, Ending ending) {
     if (table_[static_cast<std::size_t>(channel)]->mode == Mode::kWriting) {
       hand_over(channel);
       if (ending == Ending::kKeep) {
-        commit(channel);
+        table_[static_cast<std::size_t>(channel)]->kept->commit();
       }
     }
     closing = std::move(table_[static_cast<std::size_t>(channel)]);
   }
-  if (!closing->replacement.empty()) {
-    file_system_.remove(closing->replacement);  // Dropped: the old file stays.
+  if (closing->kept) {
+    closing->kept->close();
+    return;
   }
   const Fault fault = file_system_.close(closing->handle);
   if (fault != Fault::kNone) {
     raise_fault(Operation::kClose, fault);
-  }
-}
-
-void Channels::commit(int channel) {
-  Entry& open = *table_[static_cast<std::size_t>(channel)];
-  if (open.replacement.empty()) {
-    return;
-  }
-  if (const Fault fault = file_system_.sync(open.handle); fault != Fault::kNone) {
-    raise_fault(Operation::kWrite, fault);
-  }
-  // Still under the lock: a run waiting for it finds the new file gone from
-  // its name and makes another.
-  Fault fault = file_system_.rename(open.replacement, open.target, open.target_exists);
-  if (fault == Fault::kLocked) {
-    // Held open by another program in a way that keeps it from being
-    // replaced: written in place, as a file with more names is.
-    write_in_place(open.target, open.written);
-    fault = file_system_.remove(open.replacement);
-  }
-  if (fault != Fault::kNone) {
-    raise_fault(Operation::kWrite, fault);
-  }
-  open.replacement.clear();
-}
-
-void Channels::write_in_place(const std::string& path, const std::string& bytes) {
-  platform::Opened file = file_system_.open_write(path, platform::LastLink::kFollow);
-  if (file.fault == Fault::kNotFound) {
-    file = file_system_.create(path);
-  }
-  if (file.fault != Fault::kNone) {
-    raise_fault(Operation::kOpenWrite, file.fault);
-  }
-  file_system_.lock(file.handle);
-  Fault fault = file_system_.truncate(file.handle);
-  if (fault == Fault::kNone) {
-    const platform::Transferred stored = file_system_.write(
-        file.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    fault = stored.count < bytes.size() && stored.fault == Fault::kNone ? Fault::kDiskFull
-                                                                        : stored.fault;
-  }
-  const Fault closed = file_system_.close(file.handle);
-  if (fault != Fault::kNone) {
-    raise_fault(Operation::kWrite, fault);
-  }
-  if (closed != Fault::kNone) {
-    raise_fault(Operation::kClose, closed);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error/error.h"
+#include "keptfile/kept_file.h"
 #include "platform/file_system.h"
 #include "textfile/file_name.h"
 #include "textfile/line_index.h"
@@ -23,21 +24,8 @@ constexpr int kLastChannel = 255;
 // files, line by line. Every failure raises its error number; nothing
 // returns a status.
 //
-// Lines are written with CR LF through a 512-byte buffer.
-//
-// A file opened for writing is replaced whole where the host lets a new
-// file keep what the operator set up: the lines go to a new file beside it
-// (replacement_path()), which close() writes through to the disk and
-// renames over the old name, so a reader sees the old file or the new one
-// and a failure at any point leaves the old one as it was. A symbolic link
-// stays, and the file it leads to is replaced. The file is written in place
-// instead when it is no regular file (a device), has more than one name,
-// sits in a directory the run cannot create a file in, or has an owner or
-// group a new file cannot be given; and where another program holds it
-// open so that it cannot be replaced. In place, it keeps its old contents
-// until the buffer is first handed to the host (when full, or at close);
-// only then is it cut to length zero. A missing file is made the same way,
-// as a new file renamed to a name that must still be free.
+// Lines are written with CR LF through a 512-byte buffer, to a file the
+// operator keeps, as keptfile::KeptFile writes one.
 //
 // A run never writes over a file it has read, or one it guards: opening for
 // writing a host file that was opened for reading earlier in the run, or
@@ -45,15 +33,9 @@ constexpr int kLastChannel = 255;
 // case alone, raises kPathFileAccessError (75) and changes nothing, so a
 // slip in the configuration cannot replace the quote file.
 //
-// A file open for writing holds an exclusive advisory lock (on the new
-// file beside it, when it is replaced whole), so two runs at once write one
-// after the other.
-//
 // A failure raised by an operation on a named file carries that name as it
 // was given to the open.
-// The new file that replaces the file at `host_path` whole: beside it, and
-// named so that no DOS name reaches it (a leading dot, two more dots).
-std::string replacement_path(const std::string& host_path);
+using keptfile::replacement_path;
 
 class Channels {
  public:
@@ -183,9 +165,6 @@ class Channels {
   void open_reading_channel(std::string_view name, int channel);
   void open_writing_channel(std::unique_ptr<Entry> opened, int channel);
   void write_bytes(int channel, std::string_view bytes, std::string_view line_end);
-  bool take_replacement(Entry& opened, const std::string& target, int model);
-  void commit(int channel);
-  void write_in_place(const std::string& path, const std::string& bytes);
   // How a close ends a file being replaced whole: taking the old one's
   // place, or dropped.
   enum class Ending { kKeep, kDrop };

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "error/error.h"
+#include "error/fault_table.h"
 #include "scan/byte_scan.h"
-#include "textfile/fault_table.h"
 
 namespace adagious::textfile {
 
 namespace {
 
 using error::ErrorNumber;
+using error::Operation;
 using error::raise_error;
+using error::raise_fault;
 
 constexpr std::uint8_t kCarriageReturn = '\r';
 constexpr std::uint8_t kLineFeed = '\n';

@@ -1,10 +1,9 @@
-#include "textfile/fault_table.h"
+#include "error/fault_table.h"
 
-namespace adagious::textfile {
+namespace adagious::error {
 
 namespace {
 
-using error::ErrorNumber;
 using platform::Fault;
 
 // Faults that mean the same for every operation that reaches the device.
@@ -85,7 +84,7 @@ ErrorNumber error_for(Operation operation, Fault fault) {
 }
 
 void raise_fault(Operation operation, Fault fault) {
-  error::raise_error(error_for(operation, fault));
+  raise_error(error_for(operation, fault));
 }
 
-}  // namespace adagious::textfile
+}  // namespace adagious::error
