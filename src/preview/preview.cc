@@ -131,6 +131,7 @@ DisplayFile read_display_file(textfile::Channels& files, const std::optional<std
   files.open_for_reading(display.name, kChannel);
   while (!files.end_of_file(kChannel)) {
     display.lines.push_back(files.read_line(kChannel));
+    display.last_line_ended = files.last_line_ended(kChannel);
   }
   files.close(kChannel);
   return display;

@@ -459,6 +459,10 @@ void Channels::note_line_feeds(const std::string& name) {
   }
 }
 
+bool Channels::last_line_ended(int channel) {
+  return entry(channel, Mode::kReading, ErrorNumber::kBadFileMode).reader->line_ended();
+}
+
 bool Channels::ended_by_ctrl_z(int channel) {
   return entry(channel, Mode::kReading, ErrorNumber::kBadFileMode).reader->ended_by_ctrl_z();
 }

@@ -99,6 +99,8 @@ class Channels {
   void visit_lines(int channel, LineReader::LineVisitor& visitor);
   // Whether the reading channel's file ended at a Ctrl-Z.
   bool ended_by_ctrl_z(int channel);
+  // Whether the last line read_line() gave had a line end after it.
+  bool last_line_ended(int channel);
   // Whether a line of a stretch (0 for a file not cut) was refused for its
   // length with an LF among its bytes.
   bool refused_line_held_line_feed(int channel, std::size_t stretch);

@@ -191,6 +191,7 @@ void LineReader::scan_line(Sink& sink) {
   // Every byte taken for the line counts towards the limit, the dropped NULs
   // too, so that no input makes one line endless.
   std::size_t taken = 0;
+  line_ended_ = false;
   bool after_line_feed = false;
   bool line_feed_taken = false;
   const auto take = [&](std::size_t count) {
@@ -226,6 +227,7 @@ void LineReader::scan_line(Sink& sink) {
       if (!at_end() && buffer_[position_] == kLineFeed) {
         ++position_;
       }
+      line_ended_ = true;
       break;
     }
     if (byte == kLineFeed) {
@@ -290,6 +292,7 @@ void LineReader::visit_lines(LineVisitor& visitor) {
         ++position_;
       }
       dropped_nuls_ = 0;
+      line_ended_ = true;
       line_done();
       visitor.visit({std::string_view(reinterpret_cast<const char*>(begin), count), 0, false});
       continue;

@@ -97,6 +97,9 @@ class LineReader {
   // file was a Ctrl-Z (with, perhaps, bytes after it that are never read).
   std::size_t dropped_nuls() const { return dropped_nuls_; }
   bool ended_by_ctrl_z() const { return ended_by_ctrl_z_; }
+  // Whether the last line read was ended by a CR (or, in a file with LF
+  // line ends, an LF), rather than by the end of the file.
+  bool line_ended() const { return line_ended_; }
   // Where in the file that Ctrl-Z stands.
   std::uint64_t ctrl_z_offset() const { return ctrl_z_offset_; }
   // Whether the bytes of a line refused for its length held an LF: lines
@@ -158,6 +161,7 @@ class LineReader {
   std::uint64_t lines_read_ = 0;
   bool more_data_ = true;
   bool ended_by_ctrl_z_ = false;
+  bool line_ended_ = false;
   std::uint64_t ctrl_z_offset_ = 0;
   bool refused_line_held_line_feed_ = false;
   std::size_t dropped_nuls_ = 0;
