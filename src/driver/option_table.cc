@@ -230,12 +230,13 @@ constexpr Option kOptions[] = {
      .help = "write a display file (the bulletin of ADAGIOUS.CFG\n"
              "unless FILE is given) for another BBS package, on\n"
              "standard output: ansi (.ans), utf8 (.utf8ans), ctrl-a\n"
-             "(Synchronet .msg), pipe (|00-|31), plain (.asc), html,\n"
-             "pcboard (@X codes)",
+             "(Synchronet .msg), pipe (|00-|23), pipe-renegade,\n"
+             "pipe-enigma, plain (.asc), ascii (7-bit), html, pcboard\n"
+             "(@X codes), in any case",
      .take = take_format},
     {.name = "--ice",
      .goes_with = with({Request::kExport}),
-     .help = "bright backgrounds, not blink (ansi, utf8, html)",
+     .help = "bright backgrounds, not blink (ansi's SAUCE record, html)",
      .take = take_ice},
     {.name = "--sauce",
      .value = Value::kNext,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "codes/display_codes.h"
+#include "config/configuration.h"
 #include "preview/preview.h"
 
 namespace adagious::exporter {
@@ -16,13 +18,48 @@ std::string date_text(const platform::Date& date) {
   return text;
 }
 
+// A line's text as a caller sees it, the codes left out and the blanks
+// around it dropped.
+std::string shown_text(std::string_view line) {
+  std::uint8_t attribute = codes::kStartAttribute;
+  std::string text;
+  for (const codes::Run& run : codes::read_runs(line, attribute)) {
+    text += run.text;
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What the page is called: the board's first header line that shows text,
+// for the bulletin; else the file's name without its directory.
+std::string page_title(textfile::Channels& files, const ExportRequest& request,
+                       const std::string& name) {
+  if (!request.file) {
+    const config::Configuration configuration = config::read_configuration(files);
+    for (const std::string* header :
+         {&configuration.header_1, &configuration.header_2, &configuration.header_3}) {
+      std::string text = shown_text(*header);
+      if (!text.empty()) {
+        return text;
+      }
+    }
+  }
+  return name.substr(name.find_last_of("\\/:") + 1);
+}
+
 }  // namespace
 
 void export_run(platform::Host& host, textfile::Channels& files, const ExportRequest& request) {
   const preview::DisplayFile display = preview::read_display_file(files, request.file);
   Options options;
   options.ice = request.ice;
-  options.title = display.name;
+  options.last_line_ended = display.last_line_ended;
+  if (request.format == Format::kHtml) {
+    options.title = page_title(files, request, display.name);
+  }
   if (request.sauce_title) {
     options.sauce =
         Sauce{*request.sauce_title, request.author, request.group, date_text(host.clock.today())};

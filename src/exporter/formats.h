@@ -10,17 +10,20 @@ namespace adagious::exporter {
 
 // The dialects a TriBBS display file can be turned into.
 enum class Format {
-  kAnsi,     // Code page 437 with ANSI colours (.ans).
-  kUtf8,     // The same with UTF-8 glyphs (.utf8ans).
-  kCtrlA,    // Synchronet's Ctrl-A codes (.msg).
-  kPipe,     // Pipe codes |00-|31 (Mystic, Renegade, ENiGMA).
-  kPlain,    // The text alone (.asc).
-  kHtml,     // One self-contained web page.
-  kPcboard,  // PCBoard-style @X codes (.bbs for Synchronet and others).
+  kAnsi,          // Code page 437 with ANSI colours (.ans).
+  kUtf8,          // The same with UTF-8 glyphs (.utf8ans).
+  kCtrlA,         // Synchronet's Ctrl-A codes (.msg).
+  kPipe,          // Pipe codes as Mystic, Renegade and ENiGMA all show them.
+  kPipeRenegade,  // Pipe codes as Renegade reads them.
+  kPipeEnigma,    // Pipe codes as ENiGMA reads them.
+  kPlain,         // The text alone, code page 437 (.asc).
+  kAscii,         // The text alone, 7-bit ASCII (.txt).
+  kHtml,          // One self-contained web page.
+  kPcboard,       // PCBoard-style @X codes (.bbs for Synchronet and others).
 };
 
-// The format of a name as the command line gives it: ansi, utf8, ctrl-a,
-// pipe, plain, html or pcboard.
+// The format of a name as the command line gives it (see format_names()),
+// in any case.
 std::optional<Format> format_named(std::string_view name);
 // Every format's name, in the order the help lists them.
 std::vector<std::string_view> format_names();
@@ -37,17 +40,20 @@ struct Sauce {
 };
 
 struct Options {
-  // A background of 8-F as a bright background, not as blink (ansi, utf8,
-  // html).
+  // A background of 8-F as a bright background, not as blink: the SAUCE
+  // record's flag (ansi) and the page's colours (html).
   bool ice = false;
+  // Whether the display file's last line had a line end, which the export
+  // then has too.
+  bool last_line_ended = true;
   std::optional<Sauce> sauce;  // ansi only: the record to end the file with.
   std::string title;           // html: the page's title.
 };
 
 // The lines of a TriBBS display file in `format`, whole. Every line ends as
-// it did, CR LF (LF in html). No byte of the text reaches the output as a
-// control: in the code page 437 formats a control byte (below 0x20, and DEL)
-// is written as '?', in utf8 and html as its glyph.
+// it did, CR LF (a row of its own in html), the last only if it had one. No byte of the text
+// reaches the output as a control: in the code page 437 formats a control byte (below 0x20, and
+// DEL) is written as '?', in utf8 and html as its glyph.
 std::string export_lines(Format format, const std::vector<std::string>& lines,
                          const Options& options);
 

@@ -101,9 +101,10 @@ TEST(CommandLine, ExportAndItsOptions) {
       {{"-C", "bbs", "--export", "utf8"}, "", Format::kUtf8},
       {{"--exportx"}, "unknown option --exportx"},
       {{"/DOC", "--export", "ansi"}, "--export goes first"},
-      {{"--export"}, "--export takes a format: ansi, utf8, ctrl-a, pipe, plain, html or pcboard"},
+      {{"--export"},
+       "--export takes a format: ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard"},
       {{"--export", "--ice"},
-       "--export takes ansi, utf8, ctrl-a, pipe, plain, html or pcboard, not --ice"},
+       "--export takes ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard, not --ice"},
       {{"--export", "pcboard", "--ice"}, "--ice goes with ansi, utf8 and html"},
       {{"--export", "html", "--sauce", "x"}, "--sauce goes with ansi"},
       {{"--export", "ansi", "--group", "g"}, "--author and --group go with --sauce"},
@@ -331,9 +332,10 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "                   write a display file (the bulletin of ADAGIOUS.CFG\n"
                 "                   unless FILE is given) for another BBS package, on\n"
                 "                   standard output: ansi (.ans), utf8 (.utf8ans), ctrl-a\n"
-                "                   (Synchronet .msg), pipe (|00-|31), plain (.asc), html,\n"
-                "                   pcboard (@X codes)\n"
-                "  --ice            bright backgrounds, not blink (ansi, utf8, html)\n"
+                "                   (Synchronet .msg), pipe (|00-|23), pipe-renegade,\n"
+                "                   pipe-enigma, plain (.asc), ascii (7-bit), html, pcboard\n"
+                "                   (@X codes), in any case\n"
+                "  --ice            bright backgrounds, not blink (ansi's SAUCE record, html)\n"
                 "  --sauce TITLE    end an ansi file with a SAUCE record of this title\n"
                 "  --author NAME    the SAUCE record's author\n"
                 "  --group NAME     the SAUCE record's group\n"

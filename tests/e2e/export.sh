@@ -77,8 +77,8 @@ while IFS='|' read -r arguments message; do
   [ "$(head -1 err | tr -d '\r')" = "adagious: $message" ] ||
     fail "$case: '$arguments' says '$(head -1 err)'"
 done <<'CASES'
-|--export takes a format: ansi, utf8, ctrl-a, pipe, plain, html or pcboard
-ANSI|--export takes ansi, utf8, ctrl-a, pipe, plain, html or pcboard, not ANSI
+|--export takes a format: ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard
+ansii|--export takes ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard, not ansii
 plain --ice|--ice goes with ansi, utf8 and html
 utf8 --sauce title|--sauce goes with ansi
 ansi --author me|--author and --group go with --sauce

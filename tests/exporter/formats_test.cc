@@ -60,30 +60,31 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
        "B9\x01GA\x01"
        "CB\x01RC\x01MD\x01YE\x01WF\r\n"
        "\x01Nbg:\x01"
-       "1b\x01"
+       "4b\x01"
        "2c\x01"
-       "3d\x01"
-       "4e\x01"
+       "6d\x01"
+       "1e\x01"
        "5f\x01"
-       "6g\x01"
+       "3g\x01"
        "7h\x01I\x01"
        "0i\x01"
-       "1j\x01"
+       "4j\x01"
        "2k\x01"
-       "3l\x01"
-       "4m\x01"
+       "6l\x01"
+       "1m\x01"
        "5n\x01"
-       "6o\x01"
+       "3o\x01"
        "7p\r\n"
        "\x01p\x01N\x01H\x01Yx\r\n"
-       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "@\x01YXZ1 @\x01YFOO@\x01Y @\x01YX1 |07 a|b <&>\"\r\n"
        "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
        "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
       {"pipe", Format::kPipe, false,
-       "|07|16|CL|15fg:|000|011|022|033|044|055|066|077|088|099|10A|11B|12C|13D|14E|15F\r\n"
-       "|07bg:|17b|18c|19d|20e|21f|22g|23h|24i|25j|26k|27l|28m|29n|30o|31p\r\n"
-       "|PA|14|16x\r\n"
-       "@XZ1 @FOO@ @X1 ||1407 a||14b <&>\"\r\n"
+       "|07|16\x1B[2J\x1B[H|15fg:|000|011|022|033|044|055|066|077|088|099|10A|11B|12C|13D|14E|15F\r\n"
+       "|07bg:|17b|18c|19d|20e|21f|22g|23h|16i|17j|18k|19l|20m|21n|22o|23p\r\n"
+       "|14|16x\r\n"
+       "@XZ1 @FOO@ @X1 \xB3"
+       "07 a|b <&>\"\r\n"
        "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
        "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
       {"plain", Format::kPlain, false,
@@ -94,10 +95,10 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
        "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
        "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
       {"pcboard", Format::kPcboard, false,
-       "@XON@@X07@CLS@@X0Ffg:@X000@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF\r\n"
+       "@XON@@X07@CLS@@X0Ffg:@X800@X011@X022@X033@X044@X055@X066@X077@X088@X099@X0AA@X0BB@X0CC@X0DD@X0EE@X0FF\r\n"
        "@X07bg:@X17b@X27c@X37d@X47e@X57f@X67g@X77h@X87i@X97j@XA7k@XB7l@XC7m@XD7n@XE7o@XF7p\r\n"
        "@PAUSE@@X0Ex\r\n"
-       "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
+       "@@X0EXZ1 @@X0EFOO@@X0E @@X0EX1 |07 a|b <&>\"\r\n"
        "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
        "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\r\n"},
       {"html", Format::kHtml, false,
@@ -105,10 +106,19 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
        "<html lang=\"en\">\n"
        "<head>\n"
        "<meta charset=\"utf-8\">\n"
+       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
        "<title>T</title>\n"
        "<style>\n"
        "body { margin: 0; background: #000000; }\n"
-       "pre { margin: 0; font: 14px/16px monospace; color: #aaaaaa; }\n"
+       ".s { --font: min(13px, calc(100vw / 50)); --cell: calc(var(--font) * 16 / 13); font-family: monospace; font-size: var(--font); line-height: var(--cell); color: #aaaaaa; }\n"
+       ".r { height: var(--cell); white-space: pre; }\n"
+       ".r span, .r i { display: inline-block; height: var(--cell); vertical-align: top; }\n"
+       ".r i { font-style: normal; }\n"
+       ".w { background-image: linear-gradient(currentColor, currentColor); }\n"
+       ".u { background-image: linear-gradient(currentColor 50%, transparent 50%); }\n"
+       ".d { background-image: linear-gradient(transparent 50%, currentColor 50%); }\n"
+       ".l { background-image: linear-gradient(to right, currentColor 50%, transparent 50%); }\n"
+       ".t { background-image: linear-gradient(to right, transparent 50%, currentColor 50%); }\n"
        ".f0 { color: #000000; }\n"
        ".f1 { color: #0000aa; }\n"
        ".f2 { color: #00aa00; }\n"
@@ -125,33 +135,34 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
        ".f13 { color: #ff55ff; }\n"
        ".f14 { color: #ffff55; }\n"
        ".f15 { color: #ffffff; }\n"
-       ".b0 { background: #000000; }\n"
-       ".b1 { background: #0000aa; }\n"
-       ".b2 { background: #00aa00; }\n"
-       ".b3 { background: #00aaaa; }\n"
-       ".b4 { background: #aa0000; }\n"
-       ".b5 { background: #aa00aa; }\n"
-       ".b6 { background: #aa5500; }\n"
-       ".b7 { background: #aaaaaa; }\n"
+       ".b0 { background-color: #000000; }\n"
+       ".b1 { background-color: #0000aa; }\n"
+       ".b2 { background-color: #00aa00; }\n"
+       ".b3 { background-color: #00aaaa; }\n"
+       ".b4 { background-color: #aa0000; }\n"
+       ".b5 { background-color: #aa00aa; }\n"
+       ".b6 { background-color: #aa5500; }\n"
+       ".b7 { background-color: #aaaaaa; }\n"
        ".k { animation: blink 1s step-end infinite; }\n"
        "@keyframes blink { 50% { color: transparent; } }\n"
+       "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n"
        "</style>\n"
        "</head>\n"
        "<body>\n"
-       "<pre>\n"
-       "<span class=\"f15 b0\">fg:</span><span class=\"f0 b0\">0</span><span class=\"f1 b0\">1</span><span class=\"f2 b0\">2</span><span class=\"f3 b0\">3</span><span class=\"f4 b0\">4</span><span class=\"f5 b0\">5</span><span class=\"f6 b0\">6</span><span class=\"f7 b0\">7</span><span class=\"f8 b0\">8</span><span class=\"f9 b0\">9</span><span class=\"f10 b0\">A</span><span class=\"f11 b0\">B</span><span class=\"f12 b0\">C</span><span class=\"f13 b0\">D</span><span class=\"f14 b0\">E</span><span class=\"f15 b0\">F</span>\n"
-       "<span class=\"f7 b0\">bg:</span><span class=\"f7 b1\">b</span><span class=\"f7 b2\">c</span><span class=\"f7 b3\">d</span><span class=\"f7 b4\">e</span><span class=\"f7 b5\">f</span><span class=\"f7 b6\">g</span><span class=\"f7 b7\">h</span><span class=\"f7 b0 k\">i</span><span class=\"f7 b1 k\">j</span><span class=\"f7 b2 k\">k</span><span class=\"f7 b3 k\">l</span><span class=\"f7 b4 k\">m</span><span class=\"f7 b5 k\">n</span><span class=\"f7 b6 k\">o</span><span class=\"f7 b7 k\">p</span>\n"
-       "<span class=\"f14 b0\">x</span>\n"
-       "<span class=\"f14 b0\">@XZ1 @FOO@ @X1 |07 a|b &lt;&amp;&gt;&quot;</span>\n"
-       "<span class=\"f14 b0\">\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x96\x88\xE2\x96\x91\xE2\x86\x90[31m\xE2\x98\xBA\xE2\x80\xA2\xE2\x8C\x82</span>\n"
-       "<span class=\"f14 b0\">wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww</span>\n"
-       "<span class=\"f14 b0\">ww</span>\n"
-       "</pre>\n"
+       "<div class=\"s\">\n"
+       "<div class=\"r\"><span class=\"f15 b0\">fg:</span><span class=\"f0 b0\">0</span><span class=\"f1 b0\">1</span><span class=\"f2 b0\">2</span><span class=\"f3 b0\">3</span><span class=\"f4 b0\">4</span><span class=\"f5 b0\">5</span><span class=\"f6 b0\">6</span><span class=\"f7 b0\">7</span><span class=\"f8 b0\">8</span><span class=\"f9 b0\">9</span><span class=\"f10 b0\">A</span><span class=\"f11 b0\">B</span><span class=\"f12 b0\">C</span><span class=\"f13 b0\">D</span><span class=\"f14 b0\">E</span><span class=\"f15 b0\">F</span></div>\n"
+       "<div class=\"r\"><span class=\"f7 b0\">bg:</span><span class=\"f7 b1\">b</span><span class=\"f7 b2\">c</span><span class=\"f7 b3\">d</span><span class=\"f7 b4\">e</span><span class=\"f7 b5\">f</span><span class=\"f7 b6\">g</span><span class=\"f7 b7\">h</span><span class=\"f7 b0 k\">i</span><span class=\"f7 b1 k\">j</span><span class=\"f7 b2 k\">k</span><span class=\"f7 b3 k\">l</span><span class=\"f7 b4 k\">m</span><span class=\"f7 b5 k\">n</span><span class=\"f7 b6 k\">o</span><span class=\"f7 b7 k\">p</span></div>\n"
+       "<div class=\"r\"><span class=\"f14 b0\">x</span></div>\n"
+       "<div class=\"r\"><span class=\"f14 b0\">@XZ1 @FOO@ @X1 |07 a|b &lt;&amp;&gt;&quot;</span></div>\n"
+       "<div class=\"r\"><span class=\"f14 b0\">\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97<i class=\"w\"> </i>\xE2\x96\x91\xE2\x86\x90[31m\xE2\x98\xBA\xE2\x80\xA2\xE2\x8C\x82</span></div>\n"
+       "<div class=\"r\"><span class=\"f14 b0\">wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww</span></div>\n"
+       "<div class=\"r\"><span class=\"f14 b0\">ww</span></div>\n"
+       "</div>\n"
        "</body>\n"
        "</html>\n"},
       {"ansi with iCE colours", Format::kAnsi, true,
        "\x1B[0;37;40m\x1B[2J\x1B[H\x1B[0;1;37;40mfg:\x1B[0;30;40m0\x1B[0;34;40m1\x1B[0;32;40m2\x1B[0;36;40m3\x1B[0;31;40m4\x1B[0;35;40m5\x1B[0;33;40m6\x1B[0;37;40m7\x1B[0;1;30;40m8\x1B[0;1;34;40m9\x1B[0;1;32;40mA\x1B[0;1;36;40mB\x1B[0;1;31;40mC\x1B[0;1;35;40mD\x1B[0;1;33;40mE\x1B[0;1;37;40mF\r\n"
-       "\x1B[0;37;40mbg:\x1B[0;37;44mb\x1B[0;37;42mc\x1B[0;37;46md\x1B[0;37;41me\x1B[0;37;45mf\x1B[0;37;43mg\x1B[0;37;47mh\x1B[0;37;100mi\x1B[0;37;104mj\x1B[0;37;102mk\x1B[0;37;106ml\x1B[0;37;101mm\x1B[0;37;105mn\x1B[0;37;103mo\x1B[0;37;107mp\r\n"
+       "\x1B[0;37;40mbg:\x1B[0;37;44mb\x1B[0;37;42mc\x1B[0;37;46md\x1B[0;37;41me\x1B[0;37;45mf\x1B[0;37;43mg\x1B[0;37;47mh\x1B[0;5;37;40mi\x1B[0;5;37;44mj\x1B[0;5;37;42mk\x1B[0;5;37;46ml\x1B[0;5;37;41mm\x1B[0;5;37;45mn\x1B[0;5;37;43mo\x1B[0;5;37;47mp\r\n"
        "\x1B[0;1;33;40mx\r\n"
        "@XZ1 @FOO@ @X1 |07 a|b <&>\"\r\n"
        "\xC9\xCD\xBB\xDB\xB0?[31m???\r\n"
@@ -173,12 +184,12 @@ TEST(Export, HtmlWithIceColoursHasBrightBackgrounds) {
   Options options;
   options.ice = true;
   const std::string page = export_lines(Format::kHtml, {"@X8Fa@XF0b"}, options);
-  EXPECT_NE(page.find(".b8 { background: #555555; }\n"), std::string::npos);
-  EXPECT_NE(page.find(".b15 { background: #ffffff; }\n"), std::string::npos);
+  EXPECT_NE(page.find(".b8 { background-color: #555555; }\n"), std::string::npos);
+  EXPECT_NE(page.find(".b15 { background-color: #ffffff; }\n"), std::string::npos);
   EXPECT_EQ(page.find("blink"), std::string::npos);
-  EXPECT_NE(
-      page.find("<pre>\n<span class=\"f15 b8\">a</span><span class=\"f0 b15\">b</span>\n</pre>"),
-      std::string::npos);
+  EXPECT_NE(page.find("<div class=\"s\">\n<div class=\"r\"><span class=\"f15 b8\">a</span><span "
+                      "class=\"f0 b15\">b</span></div>\n</div>"),
+            std::string::npos);
 }
 
 // A SAUCE reader's view of the record: where it is found, and each field.
@@ -263,6 +274,29 @@ TEST(Export, AnsiEndsWithASauceRecordAReaderAccepts) {
   EXPECT_EQ(export_lines(Format::kUtf8, {"a"}, options), "\x1B[0;37;40ma\r\n\x1B[0m");
 }
 
+// The record's line count is the rows the caller's screen takes: a line
+// past 80 columns takes more than one, and a clear screen starts again.
+TEST(Export, SauceCountsTheRowsShown) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int rows;
+  };
+  const Case cases[] = {
+      {"short lines", {"a", "", "@X0Fb"}, 3},
+      {"80 columns are one row", {std::string(80, 'w')}, 1},
+      {"81 columns are two", {std::string(81, 'w')}, 2},
+      {"200 columns are three, codes left out", {"@X0F" + std::string(200, 'w'), "x"}, 4},
+      {"rows before a clear screen are gone", {"a", "b", "@CLS@c", "d"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.sauce = Sauce{"t", "", "", "20261224"};
+    EXPECT_EQ(read_sauce(export_lines(Format::kAnsi, c.lines, options)).lines, c.rows);
+  }
+}
+
 TEST(Export, FormatNames) {
   EXPECT_EQ(format_named("ansi"), Format::kAnsi);
   EXPECT_EQ(format_named("utf8"), Format::kUtf8);
@@ -271,7 +305,14 @@ TEST(Export, FormatNames) {
   EXPECT_EQ(format_named("plain"), Format::kPlain);
   EXPECT_EQ(format_named("html"), Format::kHtml);
   EXPECT_EQ(format_named("pcboard"), Format::kPcboard);
-  EXPECT_EQ(format_named("ANSI"), std::nullopt);
+  EXPECT_EQ(format_named("ascii"), Format::kAscii);
+  EXPECT_EQ(format_named("pipe-renegade"), Format::kPipeRenegade);
+  EXPECT_EQ(format_named("pipe-enigma"), Format::kPipeEnigma);
+  // In any case, but only whole.
+  EXPECT_EQ(format_named("ANSI"), Format::kAnsi);
+  EXPECT_EQ(format_named("Ctrl-A"), Format::kCtrlA);
+  EXPECT_EQ(format_named("ansii"), std::nullopt);
+  EXPECT_EQ(format_named("pipe-"), std::nullopt);
   EXPECT_EQ(format_named(""), std::nullopt);
 }
 
@@ -312,6 +353,34 @@ TEST(ExportRun, WritesToStandardOutputOrTheOutputFileWhole) {
   EXPECT_EQ(fake.file_system.paths(),
             (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT",
                                       "/work/daily.ans", "/work/daily.bbs"}));
+}
+
+// The export's last line ends as the display file's did, whatever ends it.
+TEST(ExportRun, TheLastLineEndsAsItDid) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"CR LF after the last line", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"none after it", "a\r\nb", "a\r\nb"},
+      {"an empty last line", "a\r\n\r\n", "a\r\n\r\n"},
+      {"LF line ends", "a\nb\n", "a\r\nb\r\n"},
+      {"LF line ends, none after the last", "a\nb", "a\r\nb"},
+      {"a Ctrl-Z right after the last line", "a\r\nb\x1A", "a\r\nb"},
+      {"a Ctrl-Z after its line end", "a\r\nb\r\n\x1A", "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake(false);
+    fake.file_system.add_file("/work/SHOW.BBS", c.file);
+    ExportRequest request;
+    request.format = Format::kPlain;
+    request.file = "SHOW.BBS";
+    export_in(fake, request);
+    EXPECT_EQ(fake.terminal.output, c.expected);
+  }
 }
 
 TEST(ExportRun, FailuresLeaveEveryFileAsItWas) {
