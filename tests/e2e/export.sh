@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 # bulletin the daily job writes from them at noon.
 sample_bulletin() {
   operator_dir
-  as_operator cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
+  operator_copy "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT"
   as_operator mkdir bulletin
   run_as_operator 12:00:00
   expect_status 0
@@ -56,7 +56,7 @@ expect_same text "$DATA/sample_export.ansi"
 } >expected
 tail -c 129 bulletin/quote.ans >record
 expect_same record expected
-[ "$(stat -c %U bulletin/quote.ans)" = "$(as_operator id -un)" ] ||
+[ "$(stat -c %u bulletin/quote.ans)" = "$(as_operator id -u)" ] ||
   fail "$case: the export is not the operator's"
 
 for target in bulletin/QUOTE.BBS ADAGIOUS.CFG adagious.dat; do
@@ -96,28 +96,34 @@ else
   sample_bulletin
   export_as_operator html --output bulletin/quote.html
   expect_status 0
-  # The browser's own profile and cache go with the test.
+  # The browser lays the export out beside a page that reads, from its
+  # layout, each coloured run's row, colours and place along the row. The
+  # browser's own profile and cache go with the test.
+  mkdir "$WORK/page"
+  cp bulletin/quote.html "$DATA/../html_probe.html" "$WORK/page/"
   set +e
-  HOME=$WORK/browser timeout 60 chromium --headless --no-sandbox --disable-gpu --hide-scrollbars \
-    --user-data-dir="$WORK/browser" --window-size=800,400 --screenshot="$WORK/shot.png" \
-    "file://$PWD/bulletin/quote.html" >/dev/null 2>"$WORK/browser.err"
+  HOME=$WORK/browser timeout 60 chromium --headless --no-sandbox --disable-gpu \
+    --allow-file-access-from-files --user-data-dir="$WORK/browser" \
+    --dump-dom "file://$WORK/page/html_probe.html" >"$WORK/dom" 2>"$WORK/browser.err"
   status=$?
   set -e
   expect_status 0
-  # Rows of 16 pixels: the title light cyan, the rule under it cyan, the
-  # quote white between cyan apostrophes, the signature's squares light
-  # magenta around light blue, the line brown.
-  python3 "$DATA/../png_colours.py" "$WORK/shot.png" >colours
-  sed 's/ [0-9]* [0-9]*//g' colours >seen
-  printf '%s\n' "7 #55ffff" "8 #00aaaa" "11 #00aaaa #ffffff" "13 #ff55ff #5555ff" "14 #aa5500" >expected
+  tr '\n' '\v' <"$WORK/dom" | sed 's/.*<pre id="runs">//; s/<\/pre>.*//' | tr '\v' '\n' >runs
+  # The title light cyan, the rule under it cyan, the quote white between
+  # cyan apostrophes, the signature's squares light magenta around light
+  # blue, the line brown, all on black.
+  cut -d' ' -f1-3 runs >seen
+  printf '%s\n' "7 #55ffff #000000" "8 #00aaaa #000000" "11 #00aaaa #000000" \
+    "11 #ffffff #000000" "11 #00aaaa #000000" "13 #ff55ff #000000" "13 #5555ff #000000" \
+    "13 #ff55ff #000000" "14 #aa5500 #000000" >expected
   expect_same seen expected
-  # Where they are along their rows: the quote inside its apostrophes, the
-  # name inside its squares.
-  read -r _ _ quote_from _ _ white_from white_to < <(sed -n 3p colours)
-  read -r _ _ squares_from squares_to _ name_from name_to < <(sed -n 4p colours)
-  quote_to=$(sed -n 3p colours | cut -d' ' -f4)
-  ((quote_from < white_from && white_to < quote_to && squares_from < name_from &&
-    name_to < squares_to)) || fail "$case: the colours stand at $(cat colours)"
+  # Where they stand, in any font: each row's runs begin at the left edge
+  # and follow each other without a gap, the quote's row of 25 columns ends
+  # where the title's does, and the signature's where the line under it does.
+  awk '$1 != row { bad = bad || $4 != 0; row = $1; right = $5; end[row] = $5; next }
+    { bad = bad || $4 != right; right = $5; end[row] = $5 }
+    END { exit bad || end[7] != end[11] || end[13] != end[14] || end[7] >= end[8] }' runs ||
+    fail "$case: the runs stand at $(tr '\n' ';' <runs)"
 fi
 
 if linux_only; then

@@ -69,6 +69,31 @@ run_at() {
   set -e
 }
 
+# The runs made as the operator (nobody, when the tests run as root) use a
+# copy of the program and of its runner in the test's own directory: the
+# build tree and the sources may lie in a home only their owner can enter.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir "$WORK/program"
+  cp "$ADAGIOUS" "$WORK/program/"
+  ADAGIOUS=$WORK/program/$(basename "$ADAGIOUS")
+  if [ -n "${RUNNER[0]:-}" ]; then
+    cp "${RUNNER[0]}" "$WORK/program/"
+    RUNNER[0]=$WORK/program/$(basename "${RUNNER[0]}")
+  fi
+  chmod -R a+rX "$WORK/program"
+  chmod o+x "$WORK"
+fi
+
+# operator_copy FILE...: copies each FILE into the working directory, owned
+# by the operator.
+operator_copy() {
+  cp "$@" .
+  if [ "$(id -u)" -eq 0 ]; then
+    local file
+    for file in "$@"; do chown nobody:nogroup "$(basename "$file")"; done
+  fi
+}
+
 # as_operator CMD...: runs CMD as an ordinary user, since root ignores
 # permission bits: nobody when the tests run as root, else the user running
 # them.
@@ -78,6 +103,26 @@ as_operator() {
   else
     "$@"
   fi
+}
+
+# operator_owns [-h] [-R] FILE...: gives FILE to the operator (nothing to do
+# when the tests run as an ordinary user, who is the operator).
+operator_owns() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local options=()
+  while [[ "$1" == -* ]]; do
+    options+=("$1")
+    shift
+  done
+  chown "${options[@]}" nobody:nogroup "$@"
+}
+
+# needs_root: true when the tests run as root; else says the case is
+# skipped, for it sets up files of another user.
+needs_root() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  echo "SKIP: $case: needs root"
+  return 1
 }
 
 # operator_dir: a fresh working directory that the operator owns.

@@ -13,10 +13,11 @@ in_pane "'$ADAGIOUS' --preview" 'press a key'
 expect_row 7 " Header"
 expect_row 11 " 'quote 6'"
 # The quote white (97), its apostrophes cyan (36), the signature's squares
-# light magenta (95), the rule brown (33).
+# light magenta (95), the rule brown (33); the glyphs as their UTF-8 bytes,
+# whatever the locale the tests run in.
 grep -q $'\e\\[36m\'\e\\[97mquote 6\e\\[36m\'' colours.txt || fail "$case: quote colours"
-grep -q $'\e\\[95m\u25a0 ' colours.txt || fail "$case: signature squares not light magenta"
-grep -q $'\e\\[33m\u2500\u2500' colours.txt || fail "$case: rule not brown"
+grep -q $'\e\\[95m\xe2\x96\xa0 ' colours.txt || fail "$case: signature squares not light magenta"
+grep -q $'\e\\[33m\xe2\x94\x80\xe2\x94\x80' colours.txt || fail "$case: rule not brown"
 type_until_end
 set +e
 "$ADAGIOUS" --preview >preview.txt 2>preview.err </dev/null

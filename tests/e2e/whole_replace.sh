@@ -133,7 +133,7 @@ cfg a b c DAILY.BBS
 quotes 3
 echo old >DAILY.BBS
 ln DAILY.BBS OTHER.BBS
-chown nobody:nogroup DAILY.BBS
+operator_owns DAILY.BBS
 before=$(inode DAILY.BBS)
 run_as_operator 12:00:00
 expect_status 0
@@ -149,14 +149,14 @@ mkdir target
 echo old >target/real.bbs
 chmod 0604 target/real.bbs
 ln -s target/real.bbs DAILY.BBS
-chown -h -R nobody:nogroup target DAILY.BBS
+operator_owns -h -R target DAILY.BBS
 before=$(inode target/real.bbs)
 run_as_operator 12:00:00
 expect_status 0
 [ -L DAILY.BBS ] && [ "$(readlink DAILY.BBS)" = target/real.bbs ] || fail "$case: link changed"
 [ "$(inode target/real.bbs)" != "$before" ] || fail "$case: written in place"
-[ "$(stat -c %a:%U target/real.bbs)" = 604:nobody ] ||
-  fail "$case: mode and owner $(stat -c %a:%U target/real.bbs)"
+[ "$(stat -c %a:%u target/real.bbs)" = "604:$(as_operator id -u)" ] ||
+  fail "$case: mode and owner $(stat -c %a:%u target/real.bbs)"
 [ "$(grep -c $'\r$' target/real.bbs)" = 16 ] || fail "$case: not the new bulletin"
 [ "$(ls -A target)" = real.bbs ] || fail "$case: left $(ls -A target)"
 
@@ -166,39 +166,49 @@ chmod o+x "$WORK"
 cfg a b c DAILY.BBS
 quotes 3
 echo old >DAILY.BBS
-chown nobody:nogroup DAILY.BBS
+operator_owns DAILY.BBS
+# Root's directory, or, for an ordinary user, one of the user's own made
+# read-only, its output files made first.
+: >out
+: >err
+[ "$(id -u)" -eq 0 ] || chmod a-w .
 before=$(inode DAILY.BBS)
 run_as_operator 12:00:00
+chmod u+w .
 expect_status 0
 [ "$(inode DAILY.BBS)" = "$before" ] || fail "$case: replaced"
 [ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case: not the new bulletin"
 
 case="an owner the operator cannot give: written in place, owner kept"
-operator_dir
-cfg a b c DAILY.BBS
-quotes 3
-echo old >DAILY.BBS
-chmod 0666 DAILY.BBS
-before=$(inode DAILY.BBS)
-run_as_operator 12:00:00
-expect_status 0
-[ "$(inode DAILY.BBS)" = "$before" ] && [ "$(stat -c %a:%U DAILY.BBS)" = 666:root ] ||
-  fail "$case: inode or owner changed: $(stat -c %a:%U DAILY.BBS)"
-[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+if needs_root; then
+  operator_dir
+  cfg a b c DAILY.BBS
+  quotes 3
+  echo old >DAILY.BBS
+  chmod 0666 DAILY.BBS
+  before=$(inode DAILY.BBS)
+  run_as_operator 12:00:00
+  expect_status 0
+  [ "$(inode DAILY.BBS)" = "$before" ] && [ "$(stat -c %a:%U DAILY.BBS)" = 666:root ] ||
+    fail "$case: inode or owner changed: $(stat -c %a:%U DAILY.BBS)"
+  [ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out " ] || fail "$case: left $(entries)"
+fi
 
 case="replaced whole, mode, owner and group kept"
-fresh_dir
-cfg a b c DAILY.BBS
-quotes 3
-echo old >DAILY.BBS
-chown nobody:nogroup DAILY.BBS
-chmod 0640 DAILY.BBS
-before=$(inode DAILY.BBS)
-run_at 12:00:00
-expect_status 0
-[ "$(inode DAILY.BBS)" != "$before" ] || fail "$case: written in place"
-[ "$(stat -c %a:%U:%G DAILY.BBS)" = 640:nobody:nogroup ] ||
-  fail "$case: $(stat -c %a:%U:%G DAILY.BBS)"
+if needs_root; then
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 3
+  echo old >DAILY.BBS
+  chown nobody:nogroup DAILY.BBS
+  chmod 0640 DAILY.BBS
+  before=$(inode DAILY.BBS)
+  run_at 12:00:00
+  expect_status 0
+  [ "$(inode DAILY.BBS)" != "$before" ] || fail "$case: written in place"
+  [ "$(stat -c %a:%U:%G DAILY.BBS)" = 640:nobody:nogroup ] ||
+    fail "$case: $(stat -c %a:%U:%G DAILY.BBS)"
+fi
 
 case="a leftover of a killed run is taken over"
 fresh_dir
