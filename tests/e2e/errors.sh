@@ -242,6 +242,10 @@ if linux_only; then
   case="a FIFO that a program reads as the bulletin"
   cat DAILY.BBS >read &
   reader=$!
+  # Once the reader waits in its open: a run that came first would find no
+  # reader and fail, and the reader would then wait for a writer for ever.
+  pid=$reader
+  wait_for_fifo_open
   run_at 12:00:00
   wait "$reader"
   expect_status 0
