@@ -88,6 +88,14 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "t: lines 1, 2, 3: warning: held control bytes, which were left out\n"
        "3 quotes; 0 errors, 3 warnings\n"
        "read 3 quotes, wrote 3, dropped 0\n"},
+      {"escape sequences with private parameters, as a terminal program writes",
+       "\x1B[?25lno cursor\x1B[?25h\n\x1B[?1049hthe other screen\x1B[>4;1m\n",
+       {},
+       "no cursor\r\nthe other screen\r\n",
+       "t: read as one quote a line in ASCII, 2 quotes\n"
+       "t: lines 1, 2: warning: held control bytes, which were left out\n"
+       "2 quotes; 0 errors, 2 warnings\n"
+       "read 2 quotes, wrote 2, dropped 0\n"},
       {"characters code page 437 cannot show",
        "ok\n\xE4\xB8\xAD\xE6\x96\x87\n\xF0\x9F\x98\x80 smile\nfine \xE2\x88\x9A\n",
        {},
@@ -177,16 +185,51 @@ TEST(CodePage, CharactersGoToTheirByteOrAStandIn) {
     std::optional<std::string> bytes;
   };
   const Row rows[] = {
-      {U'a', "a"},      {0x00E9, "\x82"},       {0x00FC, "\x81"},       {0x00A3, "\x9C"},
-      {0x00BD, "\xAB"}, {0x2500, "\xC4"},       {0x2588, "\xDB"},       {0x03C0, "\xE3"},
-      {0x2018, "'"},    {0x201D, "\""},         {0x2013, "-"},          {0x2014, "--"},
-      {0x2026, "..."},  {0x00A0, " "},          {0xFEFF, ""},           {0x00C0, "A"},
-      {0x2122, "(TM)"}, {0x4E2D, std::nullopt}, {0x263A, std::nullopt},
+      {U'a', "a"},      {0x00E9, "\x82"}, {0x00FC, "\x81"},       {0x00A3, "\x9C"},
+      {0x00BD, "\xAB"}, {0x2500, "\xC4"}, {0x2588, "\xDB"},       {0x03C0, "\xE3"},
+      {0x2018, "'"},    {0x2019, "'"},    {0x201D, "\""},         {0x2013, "-"},
+      {0x2014, "--"},   {0x2026, "..."},  {0x00A0, " "},          {0xFEFF, ""},
+      {0x00C0, "A"},    {0x2122, "(TM)"}, {0x4E2D, std::nullopt}, {0x263A, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<unsigned>(row.code_point));
     EXPECT_EQ(to_code_page_437(row.code_point), row.bytes);
   }
+}
+
+// Well-formed UTF-8 only: the shortest form, no code point past U+10FFFF
+// and none of the UTF-16 surrogates, which stand for no character.
+TEST(CodePage, TheDecoderTakesWellFormedUtf8Only) {
+  struct Row {
+    std::string bytes;
+    std::optional<char32_t> code_point;
+    std::size_t length;
+  };
+  const Row rows[] = {
+      {"a", U'a', 1},
+      {"\xC3\xA9", 0x00E9, 2},
+      {"\xE2\x80\x99", 0x2019, 3},
+      {"\xED\x9F\xBF", 0xD7FF, 3},        // The last code point before the surrogates.
+      {"\xED\xA0\x80", std::nullopt, 1},  // U+D800, the first surrogate.
+      {"\xED\xBF\xBF", std::nullopt, 1},  // U+DFFF, the last one.
+      {"\xEE\x80\x80", 0xE000, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"\xF4\x90\x80\x80", std::nullopt, 1},  // Past U+10FFFF.
+      {"\xC0\xAF", std::nullopt, 1},          // '/' in two bytes.
+      {"\xE0\x80\xAF", std::nullopt, 1},      // And in three.
+      {"\x80", std::nullopt, 1},
+      {"\xE2\x80", std::nullopt, 1},  // Cut short.
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
+    const Decoded decoded = decode_utf8(row.bytes);
+    EXPECT_EQ(decoded.code_point, row.code_point);
+    EXPECT_EQ(decoded.length, row.length);
+  }
+  // A text with a surrogate in it is no UTF-8, so it is read as code page 437.
+  EXPECT_FALSE(looks_like_utf8("caf\xC3\xA9 \xED\xA0\x80"));
+  EXPECT_TRUE(looks_like_utf8("caf\xC3\xA9 \xED\x9F\xBF"));
 }
 
 // Runs --import over the files of `fake`.
