@@ -178,6 +178,21 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
   }
 }
 
+// The page's title is text, as the lines are: a name with markup in it
+// changes nothing but the title.
+TEST(Export, HtmlTitleIsEscaped) {
+  Options plain;
+  plain.title = "T";
+  Options marked;
+  marked.title = "Q&A <b>\"today\"</b>";
+  std::string expected = export_lines(Format::kHtml, {"@X0Ea line"}, plain);
+  const std::string title = "<title>T</title>";
+  ASSERT_NE(expected.find(title), std::string::npos);
+  expected.replace(expected.find(title), title.size(),
+                   "<title>Q&amp;A &lt;b&gt;&quot;today&quot;&lt;/b&gt;</title>");
+  EXPECT_EQ(export_lines(Format::kHtml, {"@X0Ea line"}, marked), expected);
+}
+
 // The bright backgrounds of iCE colours in a page: classes of their own, no
 // blink.
 TEST(Export, HtmlWithIceColoursHasBrightBackgrounds) {
