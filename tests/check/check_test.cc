@@ -322,6 +322,7 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
     std::string path;
     int status;
     std::string expected;
+    std::string there{};  // A file there already, beside the two.
   };
   const Case cases[] = {
       {"wide header", std::string(81, 'h') + "\r\n\r\n\r\n", "DAILY.BBS", 1,
@@ -333,6 +334,8 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
       {"shortened name", "\r\n\r\n\r\n", "q.html", 1,
        "bulletin path q.html: warning: q.html is written as q.htm\n"
        "1 quote; 0 errors, 1 warning\n"},
+      {"shortened name of a bulletin there already", "\r\n\r\n\r\n", "q.html", 0,
+       "1 quote; nothing found\n", "/work/q.htm"},
       {"missing directory", "\r\n\r\n\r\n", "NOWHERE\\DAILY.BBS", 76,
        "bulletin path NOWHERE\\DAILY.BBS: error: a run fails with error 76 (Path not found)\n"
        "1 quote; 1 error, 0 warnings\n"},
@@ -352,6 +355,9 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
     FakeHost fake(false);
     add_configuration(fake, c.path, c.headers);
     fake.file_system.add_file("/work/ADAGIOUS.DAT", "one\r\n");
+    if (!c.there.empty()) {
+      fake.file_system.add_file(c.there, "yesterday's\r\n");
+    }
     const Checked checked = check(fake);
     EXPECT_EQ(checked.status, c.status);
     EXPECT_EQ(checked.report, c.expected);
