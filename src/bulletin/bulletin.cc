@@ -1,6 +1,7 @@
 #include "bulletin/bulletin.h"
 
 #include "build_settings.h"
+#include "display/display_facts.h"
 
 namespace adagious::bulletin {
 
@@ -32,9 +33,9 @@ std::string signature_line() {
 
 std::array<std::string, kBulletinLines> bulletin_lines(const config::Configuration& configuration,
                                                        std::string_view quote_line) {
-  std::string framed(kQuoteOpen);
+  std::string framed(display::kQuoteOpen);
   framed += quote_line;
-  framed += kQuoteClose;
+  framed += display::kQuoteClose;
   return {std::string(kTop),
           "",
           "",

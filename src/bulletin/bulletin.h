@@ -11,13 +11,6 @@ namespace adagious::bulletin {
 
 constexpr std::size_t kBulletinLines = 16;
 
-// The quote's frame on its line: a blank and a quote mark in front and a
-// quote mark after, in colour codes. It takes kQuoteFrameColumns columns of
-// a caller's screen.
-constexpr std::string_view kQuoteOpen = " @X03'@X0F";
-constexpr std::string_view kQuoteClose = "@X03'";
-constexpr std::size_t kQuoteFrameColumns = 3;
-
 // The 16 lines of the bulletin: TriBBS codes to clear the screen and stop
 // its prompts, five empty lines, the three header lines, the quote framed in
 // colour codes, the signature, a rule, and the codes that restore the

@@ -2,19 +2,15 @@
 
 #include <string_view>
 
-#include "bulletin/bulletin.h"
 #include "check/digest.h"
 #include "check/text_rules.h"
+#include "display/display_facts.h"
 #include "quote/quote_pick.h"
 
 namespace adagious::check {
 
-namespace {
-
-// The longest line a run takes is one byte under the reader's limit.
-constexpr std::size_t kLongestLine = textfile::LineReader::kLineLimit - 1;
-
-}  // namespace
+// The longest quote a run takes is one byte under the reader's limit.
+static_assert(display::kLongestQuote == textfile::LineReader::kLineLimit - 1);
 
 void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   const std::string_view file = quote::kQuoteFile;
@@ -34,15 +30,15 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   if (text.empty()) {
     report_.warn(file, "is empty: an empty quote can be picked", number);
   }
-  if (text.size() + line.dropped_nuls >= kLongestLine) {
+  if (text.size() + line.dropped_nuls >= display::kLongestQuote) {
     report_.warn(file, "is at the 32,766-byte limit", number);
   }
   const Digest digest = digest_line(text, upper_, loosened_);
   if (digest.plain) {
-    check_width(report_, file, number, text.size() + bulletin::kQuoteFrameColumns,
-                bulletin::kQuoteFrameColumns);
+    check_width(report_, file, number, text.size() + display::kQuoteFrameColumns,
+                display::kQuoteFrameColumns);
   } else {
-    check_text(report_, file, number, text, bulletin::kQuoteFrameColumns);
+    check_text(report_, file, number, text, display::kQuoteFrameColumns);
   }
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats: no stretch needs more records than that, and those of the

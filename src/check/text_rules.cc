@@ -3,13 +3,11 @@
 #include <string>
 
 #include "codes/display_codes.h"
+#include "display/display_facts.h"
 
 namespace adagious::check {
 
 namespace {
-
-// A caller's screen.
-constexpr std::size_t kScreenWidth = 80;
 
 bool code_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -41,7 +39,7 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
 
 void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
                  std::size_t frame) {
-  if (columns <= kScreenWidth) {
+  if (columns <= display::kCallerColumns) {
     return;
   }
   // Each width is a kind of its own, so the sysop sees by how much.
@@ -49,13 +47,13 @@ void check_width(Report& report, std::string_view file, std::uint64_t line, std:
   if (frame != 0) {
     kind += " framed (" + std::to_string(columns - frame) + " + " + std::to_string(frame) + ")";
   }
-  kind += " once the codes are left out: a caller's screen has 80 and wraps it";
+  kind += " once the codes are left out: a caller's screen has " +
+          std::to_string(display::kCallerColumns) + " and wraps it";
   report.warn(file, kind, line);
 }
 
 void check_text(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
                 std::size_t frame) {
-  std::size_t width = frame;
   bool malformed = false;
   bool unknown = false;
   bool utf8 = false;
@@ -82,10 +80,9 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     controls = controls || byte == 0x1B || byte == 0x07 || byte == 0x08;
     const std::size_t sequence = utf8_sequence(text, at);
     utf8 = utf8 || sequence != 0;
-    ++width;
     ++at;
   }
-  check_width(report, file, line, width, frame);
+  check_width(report, file, line, frame + display::display_width(text), frame);
   if (malformed) {
     report.warn(file, "holds a malformed @X code, which a caller sees as text", line);
   }

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "display/display_facts.h"
+
 namespace adagious::exporter {
 
-constexpr int kColumns = 80;
+constexpr int kColumns = static_cast<int>(display::kCallerColumns);
 constexpr char kStandIn = '?';      // A control byte of the text, in code page 437 output.
 constexpr int kUnknownColour = -1;  // No colour sent yet: the caller's terminal may show any.
 

@@ -6,19 +6,13 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "bulletin/bulletin.h"
 #include "check/report.h"
-#include "codes/display_codes.h"
+#include "display/display_facts.h"
 #include "importer/code_page.h"
-#include "textfile/line_reader.h"
 
 namespace adagious::importer {
 
 namespace {
-
-// A caller's screen, and the longest line a run takes.
-constexpr std::size_t kScreenWidth = 80;
-constexpr std::size_t kLongestQuote = textfile::LineReader::kLineLimit - 2;
 
 // The lines of a text, each ended by CR LF, LF or CR (or by the end).
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -160,21 +154,6 @@ Cleaned clean(std::string_view raw, Encoding encoding, bool squeeze) {
   return cleaned;
 }
 
-// The columns a quote takes on a caller's screen as the bulletin frames it.
-std::size_t framed_width(std::string_view quote) {
-  std::size_t width = bulletin::kQuoteFrameColumns;
-  for (std::size_t at = 0; at < quote.size();) {
-    const codes::Code code = codes::code_at(quote.substr(at));
-    if (code.kind != codes::CodeKind::kNone) {
-      at += code.length;
-      continue;
-    }
-    ++width;
-    ++at;
-  }
-  return width;
-}
-
 std::string code_point_name(char32_t code_point) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
@@ -234,11 +213,11 @@ Imported import_quotes(const std::vector<Source>& sources, const Options& option
         drop(file, "is empty", record.line);
         continue;
       }
-      if (cleaned.text.size() > kLongestQuote) {
+      if (cleaned.text.size() > display::kLongestQuote) {
         drop(file, "is longer than the 32,766 bytes a run takes", record.line);
         continue;
       }
-      const std::size_t width = framed_width(cleaned.text);
+      const std::size_t width = display::framed_width(cleaned.text);
       if (options.max_width && width > *options.max_width) {
         drop(file, "is wider than " + std::to_string(*options.max_width) + " columns once framed",
              record.line);
@@ -251,7 +230,7 @@ Imported import_quotes(const std::vector<Source>& sources, const Options& option
       if (cleaned.controls_dropped) {
         report.warn(file, "held control bytes, which were left out", record.line);
       }
-      if (width > kScreenWidth) {
+      if (width > display::kCallerColumns) {
         report.warn(file,
                     "is wider than 80 columns once framed: kept, but a caller's screen wraps it",
                     record.line);

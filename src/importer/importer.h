@@ -36,8 +36,9 @@ struct Imported {
 
 // Turns texts into quotes a run takes: each line (or fortune record) one
 // quote of code page 437 with no control byte, blanks for tabs, no empty
-// quote and no exact repeat (the first is kept), none of 32,766 bytes or
-// more, and none with a character the code page has no stand-in for.
+// quote and no exact repeat (the first is kept), none longer than the
+// 32,766 bytes a run takes, and none with a character the code page has no
+// stand-in for.
 Imported import_quotes(const std::vector<Source>& sources, const Options& options);
 
 }  // namespace adagious::importer

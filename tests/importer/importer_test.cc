@@ -151,8 +151,17 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "t: lines 1, 2, 3, 4, 5, 6, 7: warning: dropped: is empty\n"
        "1 quote; 0 errors, 7 warnings\n"
        "read 8 quotes, wrote 1, dropped 7\n"},
+      {"a quote as long as a run takes",
+       std::string(32766, 'x') + "\n",
+       {},
+       std::string(32766, 'x') + "\r\n",
+       "t: read as one quote a line in ASCII, 1 quote\n"
+       "t: line 1: warning: is wider than 80 columns once framed: kept, but a caller's screen "
+       "wraps it\n"
+       "1 quote; 0 errors, 1 warning\n"
+       "read 1 quote, wrote 1, dropped 0\n"},
       {"a line longer than a run takes",
-       std::string(32766, 'x') + "\nok\n",
+       std::string(32767, 'x') + "\nok\n",
        {},
        "ok\r\n",
        "t: read as one quote a line in ASCII, 2 quotes\n"
