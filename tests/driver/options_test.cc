@@ -97,6 +97,8 @@ TEST(CommandLine, ExportAndItsOptions) {
        true,
        "Today",
        "Me"},
+      {{"--export", "html", "--ice"}, "", Format::kHtml, std::nullopt, std::nullopt, true},
+      {{"--export", "utf8", "--ice"}, "", Format::kUtf8, std::nullopt, std::nullopt, true},
       {{"--export", "plain", "--", "--odd.bbs"}, "", Format::kPlain, "--odd.bbs"},
       {{"-C", "bbs", "--export", "utf8"}, "", Format::kUtf8},
       {{"--exportx"}, "unknown option --exportx"},

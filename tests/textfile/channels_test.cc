@@ -1,6 +1,7 @@
 #include "textfile/channels.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,40 @@ TEST(Channels, WritingRefusesAnAliasAndACaseVariantOfAnInput) {
             (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIouS.cfG",
                                       "/work/quotefile.bbs"}));
   EXPECT_EQ(file_system.open_handles(), 0);
+}
+
+// A host path to be written (an export's or an import's output) is refused
+// when it names an input in another case, however its directory is
+// reached: here once as the input's own, once through a second path to it
+// (a link), and once as a directory of its own, where the name is free.
+TEST(Channels, AHostPathWrittenIsNoCaseVariantOfAnInput) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/SHOW.BBS", "keep");
+  file_system.aliases["/srv/bbs"] = "/work";
+  file_system.add_directory("/work/other");
+  struct Case {
+    std::string path;
+    std::optional<ErrorNumber> refused;  // None: written.
+  };
+  const Case cases[] = {
+      {"/work/show.bbs", ErrorNumber::kPathFileAccessError},
+      {"/srv/bbs/Show.Bbs", ErrorNumber::kPathFileAccessError},
+      {"/work/other/show.bbs", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Channels files(file_system);
+    files.guard_host_file("/work/SHOW.BBS");
+    if (!c.refused) {
+      files.open_host_file_for_writing(c.path, 1);
+      files.close(1);
+      EXPECT_EQ(file_system.contents(c.path), "");
+    } else {
+      expect_raises(*c.refused, [&] { files.open_host_file_for_writing(c.path, 1); });
+    }
+    EXPECT_EQ(file_system.contents("/work/SHOW.BBS"), "keep");
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
 }
 
 // What the check foresees of a bulletin name is what the open then does.
