@@ -110,6 +110,18 @@ Error take_format(CommandLine& line, const std::string& name) {
   return std::nullopt;
 }
 
+Error take_also(CommandLine& line, const std::string& form) {
+  const std::size_t equals = form.find('=');
+  const std::optional<exporter::Format> format =
+      exporter::format_named(std::string_view(form).substr(0, equals));
+  if (equals == std::string::npos || equals + 1 == form.size() || !format) {
+    return "--also takes FORMAT=FILE, FORMAT " + sentence(exporter::format_names()) + ", not " +
+           form;
+  }
+  line.also.push_back({*format, form.substr(equals + 1)});
+  return std::nullopt;
+}
+
 Error take_ice(CommandLine& line, const std::string&) {
   line.exported.ice = true;
   return std::nullopt;
@@ -185,6 +197,14 @@ constexpr Option kOptions[] = {
      .goes_with = with({Request::kRun, Request::kDryRun}),
      .help = "write quote N (from 1) instead of the pick",
      .take = take_quote},
+    {.name = "--also",
+     .value = Value::kNext,
+     .value_word = "FORMAT=FILE",
+     .value_text = "a format and a file",
+     .goes_with = with({Request::kRun}),
+     .help = "write the bulletin in FORMAT (as --export takes it)\n"
+             "into FILE too, each whole, in the same run",
+     .take = take_also},
     {.name = "--import",
      .request = Request::kImport,
      .arguments = Arguments::kFiles,

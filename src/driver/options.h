@@ -38,6 +38,8 @@ struct CommandLine {
   bool every_line = false;                // kCheck: --all, every line of each kind.
   // --quote N: the quote to write in place of the pick (kRun, kDryRun).
   std::optional<std::uint64_t> quote = std::nullopt;
+  // --also FORMAT=FILE: more forms of the bulletin the daily job writes.
+  std::vector<exporter::AlsoForm> also = {};
   // -C DIR, --directory=DIR: the directory to run in, as if started there.
   std::optional<std::string> directory = std::nullopt;
 };

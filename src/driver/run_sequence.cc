@@ -138,7 +138,8 @@ float picked(platform::Host& host, float count, std::optional<std::uint64_t> quo
 
 }  // namespace
 
-int run(platform::Host& host, std::string_view command_line, std::optional<std::uint64_t> quote) {
+int run(platform::Host& host, std::string_view command_line, std::optional<std::uint64_t> quote,
+        const std::vector<exporter::AlsoForm>& also) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
   errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
@@ -171,6 +172,10 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
       show_pick(console, pick, count, quote_line, configuration.bulletin_path);
       // The bulletin, at the path as read.
       bulletin::write_bulletin(files, configuration, quote_line);
+      // Its other forms, from the same lines.
+      const auto lines = bulletin::bulletin_lines(configuration, quote_line);
+      exporter::export_forms(files, configuration,
+                             std::vector<std::string>(lines.begin(), lines.end()), also);
       show_completion(console);
     }
   } catch (const error::RunError& failure) {
@@ -250,7 +255,7 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
   }
   switch (line.request) {
     case Request::kRun:
-      return run(host, tail ? *tail : line.text, line.quote);
+      return run(host, tail ? *tail : line.text, line.quote, line.also);
     case Request::kDryRun:
       return run_dry_run(host, line.quote);
     case Request::kPreview:

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/export_run.h"
 #include "platform/host.h"
 
 namespace adagious::driver {
@@ -29,9 +30,11 @@ bool selects_documentation(std::string_view command_line);
 // after the program name. Returns the exit status: 0 for a completed run,
 // else the error number.
 // `quote`, when given, is written in place of the pick (error 5 when the
-// file has no such line).
+// file has no such line). Each of `also` is written after the bulletin, from
+// the same lines (see exporter::export_forms).
 int run(platform::Host& host, std::string_view command_line,
-        std::optional<std::uint64_t> quote = std::nullopt);
+        std::optional<std::uint64_t> quote = std::nullopt,
+        const std::vector<exporter::AlsoForm>& also = {});
 
 // Today's pick (or `quote`) and the bulletin the daily job would write with
 // it, shown as the preview shows a file, then a line that says which quote

@@ -33,21 +33,43 @@ std::string shown_text(std::string_view line) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The board's first header line that shows text, if one does.
+std::string header_title(const config::Configuration& configuration) {
+  for (const std::string* header :
+       {&configuration.header_1, &configuration.header_2, &configuration.header_3}) {
+    std::string text = shown_text(*header);
+    if (!text.empty()) {
+      return text;
+    }
+  }
+  return {};
+}
+
+std::string file_title(const std::string& name) {
+  return name.substr(name.find_last_of("\\/:") + 1);
+}
+
 // What the page is called: the board's first header line that shows text,
 // for the bulletin; else the file's name without its directory.
 std::string page_title(textfile::Channels& files, const ExportRequest& request,
                        const std::string& name) {
   if (!request.file) {
-    const config::Configuration configuration = config::read_configuration(files);
-    for (const std::string* header :
-         {&configuration.header_1, &configuration.header_2, &configuration.header_3}) {
-      std::string text = shown_text(*header);
-      if (!text.empty()) {
-        return text;
-      }
+    std::string title = header_title(config::read_configuration(files));
+    if (!title.empty()) {
+      return title;
     }
   }
-  return name.substr(name.find_last_of("\\/:") + 1);
+  return file_title(name);
+}
+
+// The output written whole, never over the run's own files: it is put in
+// its place when it is closed.
+void write_output(textfile::Channels& files, const std::string& output, const std::string& out) {
+  files.guard(config::kConfigurationFile);
+  files.guard("ADAGIOUS.DAT");
+  files.open_host_file_for_writing(output, kChannel);
+  files.write(kChannel, out);
+  files.close(kChannel);
 }
 
 }  // namespace
@@ -70,12 +92,25 @@ void export_run(platform::Host& host, textfile::Channels& files, const ExportReq
     host.terminal.flush();
     return;
   }
-  // Never over the display file (read above), nor over the run's own files.
-  files.guard("ADAGIOUS.CFG");
-  files.guard("ADAGIOUS.DAT");
-  files.open_host_file_for_writing(*request.output, kChannel);
-  files.write(kChannel, out);
-  files.close(kChannel);
+  // Never over the display file (read above) either.
+  write_output(files, *request.output, out);
+}
+
+void export_forms(textfile::Channels& files, const config::Configuration& configuration,
+                  const std::vector<std::string>& lines, const std::vector<AlsoForm>& forms) {
+  if (forms.empty()) {
+    return;
+  }
+  // Never over the bulletin just written.
+  files.guard(configuration.bulletin_path);
+  Options options;
+  options.title = header_title(configuration);
+  if (options.title.empty()) {
+    options.title = file_title(configuration.bulletin_path);
+  }
+  for (const AlsoForm& form : forms) {
+    write_output(files, form.output, export_lines(form.format, lines, options));
+  }
 }
 
 }  // namespace adagious::exporter

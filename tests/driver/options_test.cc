@@ -163,6 +163,9 @@ TEST(CommandLine, EveryOptionWithEveryRequest) {
     if (option.name == "--export") {
       return "ansi";
     }
+    if (option.name == "--also") {
+      return "ansi=x";
+    }
     return "x";
   };
   for (const Option& option : option_table()) {
@@ -291,7 +294,7 @@ TEST(CommandLine, WordsThatNameARequestAreRefused) {
 
 TEST(CommandLine, UsageAndHelpAsAWhole) {
   const std::string usage =
-      "Usage: adagious [-C DIR] [--quote N] [/DOC | /DIZ]\n"
+      "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [/DOC | /DIZ]\n"
       "       adagious [-C DIR] --preview [FILE]\n"
       "       adagious [-C DIR] --check [--all]\n"
       "       adagious [-C DIR] --dry-run [--quote N]\n"
@@ -321,6 +324,9 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "  --dry-run        show today's pick and the bulletin it would write, as\n"
                 "                   --preview shows a file; writes nothing\n"
                 "  --quote N        write quote N (from 1) instead of the pick\n"
+                "  --also FORMAT=FILE\n"
+                "                   write the bulletin in FORMAT (as --export takes it)\n"
+                "                   into FILE too, each whole, in the same run\n"
                 "  --import [FILE...]\n"
                 "                   turn text (standard input unless files are named) into\n"
                 "                   a quote file on standard output: one quote a line, CR LF,\n"

@@ -36,6 +36,24 @@ for format in ansi utf8 ctrl-a pipe plain html pcboard; do
   [ ! -s err ] || fail "$case: standard error holds '$(cat err)'"
 done
 
+case="format names in any case"
+export_as_operator ANSI
+expect_status 0
+expect_same out "$DATA/sample_export.ansi"
+
+case="the daily job with --also: an ANSI and an ASCII copy of the same bulletin"
+as_operator sh -c 'echo old >bulletin/quote.ans'
+run_as_operator 12:00:00 --also ansi=bulletin/quote.ans --also ascii=bulletin/quote.asc
+expect_status 0
+expect_same bulletin/QUOTE.BBS "$DATA/sample_run.bbs"
+expect_same bulletin/quote.ans "$DATA/sample_export.ansi"
+export_as_operator ascii
+expect_status 0
+expect_same bulletin/quote.asc out
+[ "$(stat -c %U bulletin/quote.asc)" = "$(as_operator id -un)" ] ||
+  fail "$case: the ASCII copy is not the operator's"
+LC_ALL=C grep -q '[^[:print:][:space:]]' bulletin/quote.asc && fail "$case: the ASCII copy is not 7-bit"
+
 case="an export written whole over an older one, by name, with a SAUCE record"
 as_operator sh -c 'echo old >bulletin/quote.ans'
 export_as_operator ansi --sauce "Quote of the day" --author Sysop --output bulletin/quote.ans \
