@@ -10,6 +10,10 @@ void raise_error(ErrorNumber number, std::string_view reason) {
   throw RunError{number, {}, std::string(reason)};
 }
 
+void raise_error_on_file(ErrorNumber number, std::string_view file, std::string_view reason) {
+  throw RunError{number, std::string(file), std::string(reason)};
+}
+
 std::string_view error_message(ErrorNumber number) {
   switch (number) {
     case ErrorNumber::kIllegalFunctionCall:

@@ -50,5 +50,9 @@ std::string_view error_message(ErrorNumber number);
 [[noreturn]] void raise_error(ErrorNumber number);
 // The same with the reason standard error gives.
 [[noreturn]] void raise_error(ErrorNumber number, std::string_view reason);
+// The same for a failure on `file` that the stage tells before any file
+// operation would.
+[[noreturn]] void raise_error_on_file(ErrorNumber number, std::string_view file,
+                                      std::string_view reason);
 
 }  // namespace adagious::error

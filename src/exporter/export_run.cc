@@ -4,6 +4,7 @@
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
+#include "error/error.h"
 #include "preview/preview.h"
 
 namespace adagious::exporter {
@@ -75,6 +76,16 @@ void write_output(textfile::Channels& files, const std::string& output, const st
 }  // namespace
 
 void export_run(platform::Host& host, textfile::Channels& files, const ExportRequest& request) {
+  if (!request.file) {
+    // Before the first daily run there is no bulletin to export.
+    const std::string bulletin = config::read_configuration(files).bulletin_path;
+    const textfile::Channels::WritingOutlook outlook = files.foresee_writing(bulletin);
+    if (outlook.refusal == textfile::Channels::Refusal::kNone &&
+        outlook.kind == platform::EntryKind::kMissing) {
+      error::raise_error_on_file(error::ErrorNumber::kFileNotFound, bulletin,
+                                 "no bulletin yet: run the daily job, adagious, first");
+    }
+  }
   const preview::DisplayFile display = preview::read_display_file(files, request.file);
   Options options;
   options.ice = request.ice;

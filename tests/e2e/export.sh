@@ -27,6 +27,18 @@ export_as_operator() {
   set -e
 }
 
+case="an export before the first daily run says to run it"
+operator_dir
+as_operator cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
+as_operator mkdir bulletin
+export_as_operator ansi
+expect_status 53
+expect_error_line \
+  'adagious: error 53 (File not found): BULLETIN\QUOTE.BBS (no bulletin yet: run the daily job, adagious, first)'
+export_as_operator ansi NONE.BBS
+expect_status 53
+expect_error_line 'adagious: error 53 (File not found): NONE.BBS'
+
 sample_bulletin
 for format in ansi utf8 ctrl-a pipe plain html pcboard; do
   case="the sample bulletin as $format, on standard output"
