@@ -18,7 +18,8 @@ std::string fails_with(error::ErrorNumber number) {
 
 }  // namespace
 
-void check_bulletin_path(Report& report, textfile::Channels& files, const std::string& path) {
+void check_bulletin_path(rules::Report& report, textfile::Channels& files,
+                         const std::string& path) {
   using Refusal = textfile::Channels::Refusal;
   const std::string file = "bulletin path " + path;
   const textfile::Channels::WritingOutlook outlook = files.foresee_writing(path);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "check/report.h"
 #include "platform/file_system.h"
+#include "rules/report.h"
 #include "textfile/channels.h"
 
 namespace adagious::check {
@@ -13,6 +13,6 @@ namespace adagious::check {
 // would meet, by the rules the run itself uses (Channels::foresee_writing()).
 // Call it once the input files have been read on `files`, so that a path
 // naming one of them is told.
-void check_bulletin_path(Report& report, textfile::Channels& files, const std::string& path);
+void check_bulletin_path(rules::Report& report, textfile::Channels& files, const std::string& path);
 
 }  // namespace adagious::check

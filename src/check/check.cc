@@ -8,13 +8,13 @@
 #include "check/bulletin_path.h"
 #include "check/quote_rules.h"
 #include "check/repeats.h"
-#include "check/report.h"
-#include "check/text_rules.h"
 #include "check/threads.h"
 #include "config/configuration.h"
 #include "error/error.h"
 #include "platform/resources.h"
 #include "quote/quote_pick.h"
+#include "rules/report.h"
+#include "rules/text_rules.h"
 
 namespace adagious::check {
 
@@ -31,13 +31,13 @@ constexpr std::string_view kLineFeedEnds =
 // numbers start again at 1.
 struct Checked {
   explicit Checked(std::size_t shown) : report(shown) {}
-  Report report;
+  rules::Report report;
   QuoteChecker checker{report};
   std::exception_ptr failure;
 };
 
 // A repeat's kind, with the quote each line shown repeats.
-std::string with_originals(std::string_view kind, const Report::Lines& lines) {
+std::string with_originals(std::string_view kind, const rules::Report::Lines& lines) {
   std::string text(kind);
   for (std::size_t i = 0; i < lines.first.size(); ++i) {
     text += i == 0 ? ": " : ", ";
@@ -48,7 +48,8 @@ std::string with_originals(std::string_view kind, const Report::Lines& lines) {
 }
 
 // Checks the quote file; returns its number of quotes as a run counts them.
-std::uint64_t check_quotes(Report& report, textfile::Channels& files, const Stretches& stretches) {
+std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
+                           const Stretches& stretches) {
   const std::string_view file = quote::kQuoteFile;
   files.open_for_reading(file, kChannel);
   const platform::FileId at_start = files.identify(kChannel);
@@ -145,13 +146,13 @@ Stretches host_stretches() {
 
 int check_run(platform::Host& host, textfile::Channels& files, const Stretches& stretches,
               bool every_line) {
-  Report report(every_line ? SIZE_MAX : Report::kLinesShown);
+  rules::Report report(every_line ? SIZE_MAX : rules::Report::kLinesShown);
   const config::Configuration configuration = config::read_configuration(files);
   const std::string_view cfg = config::kConfigurationFile;
   const std::string* headers[] = {&configuration.header_1, &configuration.header_2,
                                   &configuration.header_3};
   for (std::uint64_t i = 0; i < 3; ++i) {
-    check_text(report, cfg, i + 1, *headers[i], 0);
+    rules::check_text(report, cfg, i + 1, *headers[i], 0);
   }
   if (configuration.line_feed_ends) {
     report.warn(cfg, kLineFeedEnds, 0);

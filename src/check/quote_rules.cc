@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "check/digest.h"
-#include "check/text_rules.h"
 #include "display/display_facts.h"
 #include "quote/quote_pick.h"
+#include "rules/text_rules.h"
 
 namespace adagious::check {
 
@@ -35,10 +35,10 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   }
   const Digest digest = digest_line(text, upper_, loosened_);
   if (digest.plain) {
-    check_width(report_, file, number, text.size() + display::kQuoteFrameColumns,
-                display::kQuoteFrameColumns);
+    rules::check_width(report_, file, number, text.size() + display::kQuoteFrameColumns,
+                       display::kQuoteFrameColumns);
   } else {
-    check_text(report_, file, number, text, display::kQuoteFrameColumns);
+    rules::check_text(report_, file, number, text, display::kQuoteFrameColumns);
   }
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats: no stretch needs more records than that, and those of the

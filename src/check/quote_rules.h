@@ -4,7 +4,7 @@
 #include <string>
 
 #include "check/repeats.h"
-#include "check/report.h"
+#include "rules/report.h"
 #include "textfile/line_reader.h"
 
 namespace adagious::check {
@@ -13,7 +13,7 @@ namespace adagious::check {
 // over, line numbers from 1, and files its record for the repeat search.
 class QuoteChecker final : public textfile::LineReader::LineVisitor {
  public:
-  explicit QuoteChecker(Report& report) : report_(report) {}
+  explicit QuoteChecker(rules::Report& report) : report_(report) {}
 
   void visit(const textfile::LineReader::LineView& line) override;
 
@@ -24,7 +24,7 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   const QuoteRecords& records() const { return records_; }
 
  private:
-  Report& report_;
+  rules::Report& report_;
   std::uint64_t quotes_ = 0;
   std::uint64_t with_line_feeds_ = 0;
   QuoteRecords records_;

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "check/report.h"
 #include "platform/resources.h"
+#include "rules/report.h"
 
 namespace adagious::check {
 
@@ -105,10 +105,10 @@ class QuoteRecords {
 // The lines (from 1) that repeat an earlier quote: as it stands, or but for
 // case and blanks.
 struct Repeats {
-  explicit Repeats(std::size_t shown = Report::kLinesShown)
+  explicit Repeats(std::size_t shown = rules::Report::kLinesShown)
       : exact{{}, {}, 0, shown}, loose_only{{}, {}, 0, shown} {}
-  Report::Lines exact;
-  Report::Lines loose_only;
+  rules::Report::Lines exact;
+  rules::Report::Lines loose_only;
 };
 
 // The records of one stretch, and the lines of the file before it.
@@ -121,6 +121,6 @@ struct Stretch {
 // line `last_line` of the file; the buckets go to `workers` threads. Up to
 // `shown` lines of each kind are kept.
 Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
-                     std::size_t workers, std::size_t shown = Report::kLinesShown);
+                     std::size_t workers, std::size_t shown = rules::Report::kLinesShown);
 
 }  // namespace adagious::check

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "check/report.h"
 #include "display/display_facts.h"
 #include "importer/code_page.h"
+#include "rules/report.h"
 
 namespace adagious::importer {
 
@@ -164,7 +164,7 @@ std::string code_point_name(char32_t code_point) {
 
 Imported import_quotes(const std::vector<Source>& sources, const Options& options) {
   Imported imported;
-  check::Report report(options.every_line ? SIZE_MAX : check::Report::kLinesShown);
+  rules::Report report(options.every_line ? SIZE_MAX : rules::Report::kLinesShown);
   std::string how;
   std::unordered_set<std::string> kept;
   std::uint64_t read = 0;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "check/report.h"
 #include "failing_allocator.h"
 #include "fake_host.h"
+#include "rules/report.h"
 
 namespace adagious::check {
 namespace {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "check/report.h"
-#include "check/text_rules.h"
 #include "codes/display_codes.h"
 #include "fuzz_check.h"
+#include "rules/report.h"
+#include "rules/text_rules.h"
 #include "scan/byte_scan.h"
 
 using adagious::fuzzing::check;
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  adagious::check::Report report;
-  adagious::check::check_text(report, "ADAGIOUS.DAT", 1, text, 3);
+  adagious::rules::Report report;
+  adagious::rules::check_text(report, "ADAGIOUS.DAT", 1, text, 3);
   check(!report.text(1).empty());
 
   for (std::size_t at = 0; at < size; ++at) {

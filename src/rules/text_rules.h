@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check/report.h"
+#include "rules/report.h"
 
-namespace adagious::check {
+namespace adagious::rules {
 
 // Checks one line of a display file's text (a header line, or a quote as
 // the bulletin frames it, `frame` columns added) for what a caller's screen
@@ -22,4 +22,4 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
 void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
                  std::size_t frame);
 
-}  // namespace adagious::check
+}  // namespace adagious::rules

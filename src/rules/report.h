@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace adagious::check {
+namespace adagious::rules {
 
 // The findings of a check, grouped by file and kind: each kind keeps its
 // first few line numbers and a count, so that a report on a file of many
@@ -72,4 +72,4 @@ class Report {
   int failure_ = 0;
 };
 
-}  // namespace adagious::check
+}  // namespace adagious::rules

@@ -1,11 +1,11 @@
-#include "check/text_rules.h"
+#include "rules/text_rules.h"
 
 #include <string>
 
 #include "codes/display_codes.h"
 #include "display/display_facts.h"
 
-namespace adagious::check {
+namespace adagious::rules {
 
 namespace {
 
@@ -98,4 +98,4 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   }
 }
 
-}  // namespace adagious::check
+}  // namespace adagious::rules

@@ -1,10 +1,10 @@
-#include "check/report.h"
+#include "rules/report.h"
 
 #include <algorithm>
 
 #include "console/printable.h"
 
-namespace adagious::check {
+namespace adagious::rules {
 
 void Report::Lines::merge(const Lines& other) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> both;
@@ -106,4 +106,4 @@ std::string Report::text(std::uint64_t quotes) const {
   return text;
 }
 
-}  // namespace adagious::check
+}  // namespace adagious::rules
