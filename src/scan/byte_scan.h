@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/block_summary.h"
+
 namespace adagious::scan {
 
 // The ways the scans below can work, fastest first: 32 bytes at a time
@@ -34,28 +36,16 @@ struct LineByteMasks {
 void classify_blocks(const std::uint8_t* data, std::size_t count, LineByteMasks* masks);
 void classify_blocks_portable(const std::uint8_t* data, std::size_t count, LineByteMasks* masks);
 
-// Whole blocks summed up in one pass as if every CR ended a line, which
-// holds when `regular`: no Ctrl-Z, and no CR right after a data LF (an LF
-// that does not follow a CR). NUL bytes and other LFs never change which CR
-// ends a line. The byte in front of the blocks counts as what it is when
-// `has_before`, as a line start otherwise; the byte after them is looked at
-// too, so that a data LF last in the blocks followed by a CR makes them
-// irregular.
-// REQUIRES: 64 * count + 1 readable bytes at `data`, and data[-1] when
-// `has_before`. Uses AVX2 where the processor has it.
-struct BlockSummary {
-  std::uint64_t line_ends = 0;  // The CRs.
-  bool regular = true;
-};
-BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before);
-BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
-                                       bool has_before);
+// The summaries of whole blocks are in block_summary.h.
 
-// The last CR in [begin, end), or null when there is none.
-const std::uint8_t* find_last_carriage_return(const std::uint8_t* begin, const std::uint8_t* end);
-// The n-th CR (n from 1) in [begin, end), or null when there are fewer.
-const std::uint8_t* find_nth_carriage_return(const std::uint8_t* begin, const std::uint8_t* end,
-                                             std::uint64_t n);
+// The last `line_end` (a CR or an LF) in [begin, end), or null when there
+// is none.
+const std::uint8_t* find_last_line_end(const std::uint8_t* begin, const std::uint8_t* end,
+                                       std::uint8_t line_end);
+// The n-th `line_end` (a CR or an LF; n from 1) in [begin, end), or null
+// when there are fewer.
+const std::uint8_t* find_nth_line_end(const std::uint8_t* begin, const std::uint8_t* end,
+                                      std::uint8_t line_end, std::uint64_t n);
 
 // What the bytes of one line of text are, as a check of how a caller's
 // screen shows it needs to know.

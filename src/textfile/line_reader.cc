@@ -120,8 +120,7 @@ void LineReader::tell_line_ends(const std::uint8_t* first, std::size_t size) {
 }
 
 // Every read from the host comes through here: the first one, from the
-// start of the file, tells the line ends, and with LF line ends each LF
-// read becomes the CR it stands for.
+// start of the file, tells the line ends.
 platform::Transferred LineReader::read_from_host(std::uint8_t* into, std::size_t wanted) {
   const platform::Transferred got =
       wanted == 0 ? platform::Transferred{} : file_system_.read(handle_, into, wanted);
@@ -134,9 +133,6 @@ platform::Transferred LineReader::read_from_host(std::uint8_t* into, std::size_t
     } else {
       line_ends_ = LineEnds::kCarriageReturn;  // Not read from the start: the rule.
     }
-  }
-  if (*line_ends_ == LineEnds::kLineFeed) {
-    std::replace(into, into + got.count, kLineFeed, kCarriageReturn);
   }
   return got;
 }
@@ -218,6 +214,10 @@ void LineReader::scan_line(Sink& sink) {
     }
     const std::uint8_t byte = *found;
     ++position_;
+    if (line_feed_ends() && (byte == kLineFeed || byte == kCarriageReturn)) {
+      line_ended_ = true;  // Each of them a line end, as if every LF were a CR.
+      break;
+    }
     if (byte == kCarriageReturn) {
       if (after_line_feed) {
         store(found, 1);
@@ -286,9 +286,9 @@ void LineReader::visit_lines(LineVisitor& visitor) {
     const auto count = static_cast<std::size_t>(found - begin);
     // The byte after the CR must be in the buffer too, to tell whether an
     // LF there belongs to this line end.
-    if (end - found > 1 && *found == kCarriageReturn && count < kLineLimit) {
+    if (end - found > 1 && ends_line(*found) && count < kLineLimit) {
       position_ += count + 1;
-      if (buffer_[position_] == kLineFeed) {
+      if (!line_feed_ends() && buffer_[position_] == kLineFeed) {
         ++position_;
       }
       dropped_nuls_ = 0;
@@ -335,6 +335,7 @@ std::uint64_t LineReader::count_whole_lines() {
   walk.stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
   walk.line_start = position_;
   std::size_t at = position_;
+  const std::uint8_t line_end = line_feed_ends() ? kLineFeed : kCarriageReturn;
   while (length_ - at > kBlock) {
     const std::size_t blocks = std::min(kBatchBlocks, (length_ - at - 1) / kBlock);
     const std::size_t batch_end = at + blocks * kBlock;
@@ -343,7 +344,9 @@ std::uint64_t LineReader::count_whole_lines() {
     // A summary takes the byte in front of `at` for no data CR or LF; only
     // an exactly walked batch can leave one there.
     if (!walk.carry.after_data_line_feed && !walk.carry.after_data_carriage_return) {
-      const scan::BlockSummary batch = scan::summarize_blocks(data, blocks, at != 0);
+      const scan::BlockSummary batch = line_feed_ends()
+                                           ? scan::summarize_line_feed_blocks(data, blocks)
+                                           : scan::summarize_blocks(data, blocks, at != 0);
       if (batch.regular && lines_read_ + batch.line_ends >= walk.stop_before &&
           batch_end - walk.line_start < kLineLimit - 1) {
         // The line the index wants starts in here: count up to it and stop.
@@ -351,9 +354,9 @@ std::uint64_t LineReader::count_whole_lines() {
         if (before_it != 0) {
           lines_read_ += before_it;
           walk.line_start = static_cast<std::size_t>(
-              scan::find_nth_carriage_return(data, buffer_.get() + batch_end, before_it) -
+              scan::find_nth_line_end(data, buffer_.get() + batch_end, line_end, before_it) -
               buffer_.get() + 1);
-          walk.line_feed_pending = true;
+          walk.line_feed_pending = !line_feed_ends();
         }
         break;
       }
@@ -364,15 +367,16 @@ std::uint64_t LineReader::count_whole_lines() {
         taken = batch_end - walk.line_start < kLineLimit - 1;
         if (!taken && batch.line_ends != 0) {
           const auto* first_end =
-              static_cast<const std::uint8_t*>(std::memchr(data, kCarriageReturn, batch_end - at));
+              static_cast<const std::uint8_t*>(std::memchr(data, line_end, batch_end - at));
           taken = static_cast<std::size_t>(first_end - buffer_.get()) - walk.line_start <
                   kLineLimit - 1;
         }
         if (taken && batch.line_ends != 0) {
           lines_read_ += batch.line_ends;
           walk.line_start = static_cast<std::size_t>(
-              scan::find_last_carriage_return(data, buffer_.get() + batch_end) - buffer_.get() + 1);
-          walk.line_feed_pending = true;
+              scan::find_last_line_end(data, buffer_.get() + batch_end, line_end) - buffer_.get() +
+              1);
+          walk.line_feed_pending = !line_feed_ends();
         }
       }
     }
@@ -398,12 +402,17 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
   // that "right after" is a comparison.
   constexpr std::size_t kNone = SIZE_MAX;
   std::size_t after_end =
-      at > 0 && buffer_[at - 1] == kCarriageReturn && !walk.carry.after_data_carriage_return
-          ? at
-          : kNone;
+      at > 0 && ends_line(buffer_[at - 1]) && !walk.carry.after_data_carriage_return ? at : kNone;
   std::size_t after_data_line_feed = walk.carry.after_data_line_feed ? at : kNone;
   std::size_t after_data_carriage_return = kNone;
   scan::classify_blocks(buffer_.get() + at, (end - at) / kBlock, batch_masks_.data());
+  if (line_feed_ends()) {
+    // Every LF and every CR ends a line, as a CR does where no LF is.
+    for (std::size_t block = 0; block < (end - at) / kBlock; ++block) {
+      batch_masks_[block].carriage_returns |= batch_masks_[block].line_feeds;
+      batch_masks_[block].line_feeds = 0;
+    }
+  }
   for (std::size_t block = at; block < end; block += kBlock) {
     const scan::LineByteMasks& masks = batch_masks_[(block - at) / kBlock];
     // Line bytes in front of a Ctrl-Z only: the file ends there.
@@ -426,7 +435,7 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
         }
         ++lines_read_;
         walk.line_start = offset + 1;
-        walk.line_feed_pending = true;
+        walk.line_feed_pending = !line_feed_ends();
         after_end = offset + 1;
       } else {
         after_data_carriage_return = offset + 1;

@@ -22,8 +22,9 @@ namespace adagious::textfile {
 // are dropped. A Ctrl-Z ends the file wherever it stands, and a last line
 // needs no terminator. A line that takes 32,767 bytes or more of the file,
 // dropped NULs counted, is refused. A file with LF line ends (see LineEnds)
-// reads by the same rules with each LF taken as a CR: every byte read from
-// the host is translated so, before any rule looks at it.
+// reads by the same rules with each LF taken as a CR: every LF and every CR
+// ends a line there, and no LF follows a line end. The bytes stay as they
+// were read; the rules look at them with the line end they have.
 //
 // The host is asked for large blocks; which block boundaries fall where
 // changes nothing that a caller can see.
@@ -125,6 +126,12 @@ class LineReader {
   template <typename Sink>
   void scan_line(Sink& sink);
   bool at_end();
+  bool line_feed_ends() const { return line_ends_ == LineEnds::kLineFeed; }
+  // Whether `byte` is a line end (a CR, or an LF read as one) where no data
+  // LF stands in front of it.
+  bool ends_line(std::uint8_t byte) const {
+    return byte == '\r' || (byte == '\n' && line_feed_ends());
+  }
   platform::Transferred read_from_host(std::uint8_t* into, std::size_t wanted);
   void tell_line_ends(const std::uint8_t* first, std::size_t size);
   void line_done();

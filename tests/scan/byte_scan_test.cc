@@ -53,7 +53,11 @@ TEST(ByteScan, VectorAndPortablePathsAgree) {
       for (const std::uint8_t* at = start; at != stop; ++at) {
         last = *at == '\r' ? at : last;
       }
-      ASSERT_EQ(find_last_carriage_return(start, stop), last);
+      ASSERT_EQ(find_last_line_end(start, stop, '\r'), last);
+      const BlockSummary c = summarize_line_feed_blocks(start, count);
+      const BlockSummary d = summarize_line_feed_blocks_portable(start, count);
+      ASSERT_EQ(c.line_ends, d.line_ends);
+      ASSERT_EQ(c.regular, d.regular);
       const std::size_t begin = random() % 64;
       const std::size_t end = begin + random() % (bytes.size() - begin);
       EXPECT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end),
@@ -196,22 +200,61 @@ TEST(ByteScan, SummaryCountsLongRunsOfLineEnds) {
   });
 }
 
-TEST(ByteScan, FindsTheLastAndTheNthCarriageReturn) {
+TEST(ByteScan, FindsTheLastAndTheNthLineEnd) {
   testkit::on_every_scan_path([&] {
-    std::string bytes(200, 'x');
-    for (const std::size_t at : {0UL, 63UL, 64UL, 130UL, 199UL}) {
-      bytes[at] = '\r';
+    for (const std::uint8_t line_end : {std::uint8_t{'\r'}, std::uint8_t{'\n'}}) {
+      SCOPED_TRACE(line_end == '\r' ? "CR" : "LF");
+      // The other line byte between them, which is not looked for.
+      const char other = line_end == '\r' ? '\n' : '\r';
+      std::string bytes(200, 'x');
+      for (const std::size_t at : {1UL, 62UL, 65UL, 131UL, 198UL}) {
+        bytes[at] = other;
+      }
+      for (const std::size_t at : {0UL, 63UL, 64UL, 130UL, 199UL}) {
+        bytes[at] = static_cast<char>(line_end);
+      }
+      const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      const auto* end = begin + bytes.size();
+      EXPECT_EQ(find_last_line_end(begin, end, line_end), begin + 199);
+      EXPECT_EQ(find_last_line_end(begin, begin + 130, line_end), begin + 64);
+      EXPECT_EQ(find_last_line_end(begin + 1, begin + 63, line_end), nullptr);
+      const std::size_t nth[] = {0, 63, 64, 130, 199};
+      for (std::uint64_t n = 1; n <= 5; ++n) {
+        EXPECT_EQ(find_nth_line_end(begin, end, line_end, n), begin + nth[n - 1]) << n;
+      }
+      EXPECT_EQ(find_nth_line_end(begin, end, line_end, 6), nullptr);
     }
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto* end = begin + bytes.size();
-    EXPECT_EQ(find_last_carriage_return(begin, end), begin + 199);
-    EXPECT_EQ(find_last_carriage_return(begin, begin + 130), begin + 64);
-    EXPECT_EQ(find_last_carriage_return(begin + 1, begin + 63), nullptr);
-    const std::size_t nth[] = {0, 63, 64, 130, 199};
-    for (std::uint64_t n = 1; n <= 5; ++n) {
-      EXPECT_EQ(find_nth_carriage_return(begin, end, n), begin + nth[n - 1]) << n;
+  });
+}
+
+TEST(ByteScan, LineFeedSummaryCountsLfsAndStopsAtCrAndCtrlZ) {
+  testkit::on_every_scan_path([&] {
+    struct Case {
+      const char* name;
+      std::string bytes;  // Padded with 'x' to whole blocks.
+      std::size_t blocks;
+      bool regular;
+      std::uint64_t line_ends;
+    };
+    const Case cases[] = {
+        {"LF lines", "ab\ncd\n\n", 1, true, 3},
+        {"NULs", std::string("a\0\nb\0", 6), 1, true, 1},
+        {"a CR", "ab\ncd\r\n", 1, false, 2},
+        {"a Ctrl-Z", "ab\n\x1A\n", 1, false, 2},
+        {"a CR last in the second block", std::string(127, '\n') + '\r', 2, false, 127},
+        {"LFs only, past a byte counter's reach", std::string(64 * 600, '\n'), 600, true, 64 * 600},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::string bytes = c.bytes;
+      bytes.resize(64 * c.blocks, 'x');
+      const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      for (const BlockSummary& summary : {summarize_line_feed_blocks(data, c.blocks),
+                                          summarize_line_feed_blocks_portable(data, c.blocks)}) {
+        EXPECT_EQ(summary.regular, c.regular);
+        EXPECT_EQ(summary.line_ends, c.line_ends);
+      }
     }
-    EXPECT_EQ(find_nth_carriage_return(begin, end, 6), nullptr);
   });
 }
 

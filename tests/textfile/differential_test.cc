@@ -202,6 +202,62 @@ TEST(LineReaderDifferential, AgreesWithTheReferenceReader) {
   });
 }
 
+// The stream as a file saved with LF line ends holds it: each CR LF and
+// each other CR an LF. Most such streams read with LF line ends, which the
+// reader tells by itself; the rest (a CR past a Ctrl-Z) stay CR files.
+std::string line_feed_twin(const std::string& data) {
+  std::string twin;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (data[i] == '\r') {
+      i += i + 1 < data.size() && data[i + 1] == '\n' ? 1U : 0U;
+      twin += '\n';
+    } else {
+      twin += data[i];
+    }
+  }
+  return twin;
+}
+
+TEST(LineReaderDifferential, LineFeedFilesAgreeWithTheReferenceReader) {
+  testkit::on_every_scan_path([&] {
+    std::mt19937_64 random(20261225);
+    const std::size_t streams = stream_count();
+    for (std::size_t n = 0; n < streams; ++n) {
+      const std::string data = line_feed_twin(make_stream(random));
+      const testkit::ReferenceLines expected = testkit::reference_lines(data);
+      SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes");
+      MemoryFileSystem file_system;
+      const std::size_t sizes[] = {1, 63, 64, 65, 4096, 1 << 20};
+      file_system.read_size = data.size() > 5000 ? 4096 : sizes[random() % 6];
+      file_system.add_file("/work/f", data);
+      const std::uint64_t size_hint = n % 2 == 0 ? data.size() : LineReader::kBlockSize;
+      const Outcome read = read_all(file_system, "/work/f", size_hint);
+      ASSERT_EQ(read.lines, expected.lines);
+      ASSERT_EQ(read.error, expected.error);
+      const Outcome visited = visit_all(file_system, "/work/f", size_hint);
+      ASSERT_EQ(visited.lines, expected.lines);
+      ASSERT_EQ(visited.error, expected.error);
+      LineIndex index;
+      LineReader counter(file_system, file_system.open_read("/work/f").handle, &index, size_hint);
+      try {
+        ASSERT_EQ(counter.count_lines(), expected.lines.size());
+        ASSERT_EQ(expected.error, 0);
+      } catch (const error::RunError& failure) {
+        ASSERT_EQ(static_cast<int>(failure.number), expected.error);
+        continue;
+      }
+      for (std::size_t probe = 0; probe < 3 && !expected.lines.empty(); ++probe) {
+        const std::size_t line = random() % expected.lines.size();
+        LineReader second(file_system, file_system.open_read("/work/f").handle, &index);
+        second.skip_lines(line);
+        std::string got;
+        second.read_line(got);
+        ASSERT_EQ(got, expected.lines[line]) << "line " << line;
+      }
+    }
+  });
+}
+
 // A file cut into stretches, read stretch after stretch, gives the lines
 // of the whole, up to the stretch where a Ctrl-Z or a refused line ends it.
 TEST(LineReaderDifferential, StretchesReadInTurnReadTheWholeFile) {

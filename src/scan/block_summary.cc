@@ -1,0 +1,234 @@
+#include "scan/block_summary.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scan/byte_scan.h"
+#include "scan/words.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace adagious::scan {
+
+namespace {
+
+using words::kHighBits;
+using words::lanes_equal;
+using words::load_word;
+using words::maybe_holds;
+using words::ones_where_not;
+
+// A word at a time with no branch on the bytes, as lines of any length put
+// a line end in words no branch could foresee. `step` gives, for the word at
+// a byte offset, one in each lane that is not a line end, and gathers the
+// lanes that make the blocks suspect; the ones are summed up before any
+// byte can overflow.
+template <typename Step>
+std::uint64_t count_word_lanes(std::size_t count, Step step) {
+  const std::size_t word_count = 8 * count;
+  std::uint64_t line_ends = 0;
+  for (std::size_t first = 0; first < word_count; first += words::kMostWordsCounted) {
+    const std::size_t last = std::min(word_count, first + words::kMostWordsCounted);
+    std::uint64_t counters = 0;
+    for (std::size_t word = first; word < last; ++word) {
+      counters += step(8 * word);
+    }
+    line_ends += 8 * (last - first) - words::lane_sum(counters);
+  }
+  return line_ends;
+}
+
+// Whether the blocks are regular, word by word: no Ctrl-Z, and no data LF
+// (one not after a CR) followed by a CR. Whether the byte after an LF, or
+// before it, is a CR is read off the CR lanes of the words around it.
+bool regular_portable(const std::uint8_t* data, std::size_t count, bool has_before) {
+  constexpr std::uint64_t kLastLane = std::uint64_t{0x80} << 56;
+  const std::size_t word_count = 8 * count;
+  std::uint64_t irregular = 0;
+  // The CR lanes of the word before the one looked at, and of that one.
+  std::uint64_t before = has_before && data[-1] == '\r' ? kLastLane : 0;
+  std::uint64_t carriage_returns = 0;
+  std::uint64_t line_feeds = 0;
+  for (std::size_t word = 0; word <= word_count; ++word) {
+    // One word past the last: only its first byte, the one after the blocks.
+    std::uint64_t next_carriage_returns = data[8 * word_count] == '\r' ? 0x80U : 0U;
+    std::uint64_t bytes = 0;
+    if (word < word_count) {
+      bytes = load_word(data + 8 * word);
+      next_carriage_returns = lanes_equal(bytes, '\r');
+    }
+    if (word != 0) {
+      const std::uint64_t cr_after = (carriage_returns >> 8) | (next_carriage_returns << 56);
+      const std::uint64_t cr_before = (carriage_returns << 8) | (before >> 56);
+      irregular |= line_feeds & cr_after & ~cr_before;
+      before = carriage_returns;
+    }
+    carriage_returns = next_carriage_returns;
+    line_feeds = lanes_equal(bytes, '\n');
+    irregular |= word < word_count ? lanes_equal(bytes, 0x1A) : 0;
+  }
+  return irregular == 0;
+}
+
+}  // namespace
+
+BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
+                                       bool has_before) {
+  // A Ctrl-Z, or an LF followed by a CR, is a suspect, and only then are the
+  // blocks looked at again with the byte in front of each LF, as an empty
+  // line's CR LF is regular.
+  std::uint64_t suspects = 0;
+  const std::uint64_t line_ends = count_word_lanes(count, [&](std::size_t at) {
+    const std::uint64_t bytes = load_word(data + at);
+    // A lane is zero where the byte is an LF that the next byte (the same
+    // lane of the word one byte on) follows as a CR.
+    const std::uint64_t line_feed_then_cr =
+        (bytes ^ (words::kLanes * '\n')) | (load_word(data + at + 1) ^ (words::kLanes * '\r'));
+    suspects |= maybe_holds(bytes, 0x1A) | maybe_holds(line_feed_then_cr, 0);
+    return ones_where_not(bytes, '\r');
+  });
+  return {line_ends, (suspects & kHighBits) == 0 || regular_portable(data, count, has_before)};
+}
+
+BlockSummary summarize_line_feed_blocks_portable(const std::uint8_t* data, std::size_t count) {
+  std::uint64_t suspects = 0;
+  const std::uint64_t line_ends = count_word_lanes(count, [&](std::size_t at) {
+    const std::uint64_t bytes = load_word(data + at);
+    suspects |= maybe_holds(bytes, '\r') | maybe_holds(bytes, 0x1A);
+    return ones_where_not(bytes, '\n');
+  });
+  return {line_ends, suspects == 0};
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// 32 bytes a step: `step` gives, for the 32 bytes at a byte offset, the
+// lanes that hold a line end (as all ones), counted in byte lanes and summed
+// into 64-bit lanes before a byte lane can overflow.
+template <typename Step>
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t count_vector_lanes(
+    std::size_t count, Step step) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i lanes = zero;  // Line ends per byte lane, as negative counts.
+  __m256i total = zero;  // Line ends in 64-bit lanes.
+  std::size_t steps = 0;
+  for (std::size_t i = 0; i < 64 * count; i += 32) {
+    lanes = _mm256_add_epi8(lanes, step(i));
+    if (++steps == 127) {  // Before a byte lane can reach -128.
+      total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_sub_epi8(zero, lanes), zero));
+      lanes = zero;
+      steps = 0;
+    }
+  }
+  total = _mm256_add_epi64(total, _mm256_sad_epu8(_mm256_sub_epi8(zero, lanes), zero));
+  std::uint64_t parts[4];
+  std::memcpy(parts, &total, sizeof parts);
+  return parts[0] + parts[1] + parts[2] + parts[3];
+}
+
+// Whether blocks are regular, looking at the byte in front of each LF that
+// a CR follows.
+__attribute__((target("avx2"))) bool regular_avx2(const std::uint8_t* data, std::size_t count,
+                                                  bool has_before) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  __m256i irregular = _mm256_setzero_si256();
+  for (std::size_t i = 0; i < 64 * count; i += 32) {
+    __m256i bytes;
+    __m256i next;
+    __m256i before;
+    std::memcpy(&bytes, data + i, sizeof bytes);
+    std::memcpy(&next, data + i + 1, sizeof next);
+    if (i == 0 && !has_before) {
+      std::uint8_t shifted[32] = {};  // A line start: no CR in front.
+      std::memcpy(shifted + 1, data, 31);
+      std::memcpy(&before, shifted, sizeof before);
+    } else {
+      std::memcpy(&before, data + i - 1, sizeof before);
+    }
+    const __m256i data_line_feed_then_end =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(before, carriage_return),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(bytes, line_feed),
+                                             _mm256_cmpeq_epi8(next, carriage_return)));
+    irregular = _mm256_or_si256(
+        irregular, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, ctrl_z), data_line_feed_then_end));
+  }
+  return _mm256_testz_si256(irregular, irregular) != 0;
+}
+
+// The CRs counted, and any Ctrl-Z or LF followed by a CR gathered into one
+// vector. Such an LF is mostly the LF of an empty line's CR LF, which is
+// regular; only then are the blocks looked at again, with the byte in front
+// of each LF.
+__attribute__((target("avx2"))) BlockSummary summarize_blocks_avx2(const std::uint8_t* data,
+                                                                   std::size_t count,
+                                                                   bool has_before) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  __m256i suspects = _mm256_setzero_si256();
+  const std::uint64_t line_ends = count_vector_lanes(
+      count, [&](std::size_t at) __attribute__((target("avx2"))) {
+        __m256i bytes;
+        __m256i next;
+        std::memcpy(&bytes, data + at, sizeof bytes);
+        std::memcpy(&next, data + at + 1, sizeof next);
+        suspects = _mm256_or_si256(
+            suspects, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, ctrl_z),
+                                      _mm256_and_si256(_mm256_cmpeq_epi8(bytes, line_feed),
+                                                       _mm256_cmpeq_epi8(next, carriage_return))));
+        return _mm256_cmpeq_epi8(bytes, carriage_return);
+      });
+  if (_mm256_testz_si256(suspects, suspects) != 0) {
+    return {line_ends, true};
+  }
+  return {line_ends, regular_avx2(data, count, has_before)};
+}
+
+__attribute__((target("avx2"))) BlockSummary summarize_line_feed_blocks_avx2(
+    const std::uint8_t* data, std::size_t count) {
+  const __m256i carriage_return = _mm256_set1_epi8('\r');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i ctrl_z = _mm256_set1_epi8(0x1A);
+  __m256i suspects = _mm256_setzero_si256();
+  const std::uint64_t line_ends = count_vector_lanes(
+      count, [&](std::size_t at) __attribute__((target("avx2"))) {
+        __m256i bytes;
+        std::memcpy(&bytes, data + at, sizeof bytes);
+        suspects =
+            _mm256_or_si256(suspects, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, carriage_return),
+                                                      _mm256_cmpeq_epi8(bytes, ctrl_z)));
+        return _mm256_cmpeq_epi8(bytes, line_feed);
+      });
+  return {line_ends, _mm256_testz_si256(suspects, suspects) != 0};
+}
+
+}  // namespace
+
+#endif
+
+// The processor picks the vector path where it has AVX2.
+BlockSummary summarize_blocks(const std::uint8_t* data, std::size_t count, bool has_before) {
+#if defined(__x86_64__)
+  if (scan_path() == ScanPath::kAvx2) {
+    return summarize_blocks_avx2(data, count, has_before);
+  }
+#endif
+  return summarize_blocks_portable(data, count, has_before);
+}
+
+BlockSummary summarize_line_feed_blocks(const std::uint8_t* data, std::size_t count) {
+#if defined(__x86_64__)
+  if (scan_path() == ScanPath::kAvx2) {
+    return summarize_line_feed_blocks_avx2(data, count);
+  }
+#endif
+  return summarize_line_feed_blocks_portable(data, count);
+}
+
+}  // namespace adagious::scan
