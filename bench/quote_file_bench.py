@@ -8,7 +8,8 @@ Usage: quote_file_bench.py path/to/adagious [lines] [pairs] [data-directory]
 
 The plain quote file holds CR LF lines of 20-80 bytes; the other cases are
 made from it: one LF inside each line, one NUL inside each line, lines of NUL
-bytes only, one LF CR inside each line, and twice as many empty lines. The
+bytes only, one LF CR inside each line, twice as many empty lines, the same
+lines with LF line ends, and twice as many empty LF lines. The
 time of day is frozen (libfaketime, preloaded straight into the program) so
 that the pick lands near the end of the file.
 
@@ -75,6 +76,9 @@ def make_cases(directory, lines):
         "LF CR inside each line": lambda: (b.replace(b"\r\n", b"\n\r.\r\n") for b in plain()),
         "empty lines (twice as many)": lambda: (b"\r\n" * min(lines * 2 - i, 1_000_000)
                                                 for i in range(0, lines * 2, 1_000_000)),
+        "LF line ends": lambda: (b.replace(b"\r\n", b"\n") for b in plain()),
+        "empty LF lines (twice as many)": lambda: (b"\n" * min(lines * 2 - i, 1_000_000)
+                                                   for i in range(0, lines * 2, 1_000_000)),
     }
     made = {}
     for number, (name, blocks) in enumerate(cases.items()):
