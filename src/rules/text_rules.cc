@@ -9,8 +9,9 @@ namespace adagious::rules {
 
 namespace {
 
-bool code_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+bool code_name_byte(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return c != '@' && c != ' ' && byte >= 0x20 && byte != 0x7F;
 }
 
 bool continuation(std::uint8_t byte) {
@@ -70,8 +71,10 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     if (rest.starts_with("@X")) {
       malformed = true;
     } else if (rest[0] == '@') {
+      // As the packages that expand @ codes read them: any name without
+      // a blank or a control byte up to the next '@'.
       std::size_t end = 1;
-      while (end < rest.size() && code_letter(rest[end])) {
+      while (end < rest.size() && code_name_byte(rest[end])) {
         ++end;
       }
       unknown = unknown || (end > 1 && end < rest.size() && rest[end] == '@');
@@ -87,7 +90,10 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     report.warn(file, "holds a malformed @X code, which a caller sees as text", line);
   }
   if (unknown) {
-    report.warn(file, "holds an @...@ code the bulletin does not use: a caller may see it as text",
+    report.warn(file,
+                "holds an @...@ code the bulletin does not use: a caller may see it as text, "
+                "and a package that expands @ codes (Synchronet, PCBoard) showing the bulletin "
+                "acts on it",
                 line);
   }
   if (utf8) {

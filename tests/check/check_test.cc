@@ -120,9 +120,12 @@ TEST(Check, EachProblemWithItsLineNumbers) {
       {"malformed @X", "a@XG1\r\n",
        "ADAGIOUS.DAT: line 1: warning: holds a malformed @X code, which a caller sees as text\n"
        "1 quote; 0 errors, 1 warning\n"},
-      {"unknown code", "hi @USER@\r\nmail@bbs.org\r\n",
-       "ADAGIOUS.DAT: line 1: warning: holds an @...@ code the bulletin does not use: a caller "
-       "may see it as text\n2 quotes; 0 errors, 1 warning\n"},
+      {"unknown codes, other packages' codes among them",
+       "hi @USER@\r\nmail@bbs.org\r\nrun @EXEC:prog@\r\n@INCLUDE:/etc/passwd@\r\n"
+       "a @ b @\r\n@@\r\n",
+       "ADAGIOUS.DAT: lines 1, 3, 4: warning: holds an @...@ code the bulletin does not use: a "
+       "caller may see it as text, and a package that expands @ codes (Synchronet, PCBoard) "
+       "showing the bulletin acts on it\n6 quotes; 0 errors, 3 warnings\n"},
       {"UTF-8", "caf\xC3\xA9\r\n",
        "ADAGIOUS.DAT: line 1: warning: looks like UTF-8: a code page 437 screen shows other "
        "characters\n1 quote; 0 errors, 1 warning\n"},
