@@ -16,7 +16,41 @@ std::string fails_with(error::ErrorNumber number) {
   return "a run fails with error " + std::to_string(static_cast<int>(number));
 }
 
+// Why the open would refuse the path, as a finding and a run's failure
+// say it: empty for none, and for a name refusal whose rule says nothing.
+std::string refusal_reason(const textfile::Channels::WritingOutlook& outlook) {
+  using Refusal = textfile::Channels::Refusal;
+  switch (outlook.refusal) {
+    case Refusal::kName:
+      return outlook.reason;
+    case Refusal::kGuarded:
+      return "names " + outlook.guarded;
+    case Refusal::kLinkToNothing:
+      return "is a link to nothing";
+    case Refusal::kSocket:
+      return "is a socket";
+    case Refusal::kNotWritable:
+      return "is not writable by this user";
+    case Refusal::kNone:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<error::RunError> foreseen_failure(textfile::Channels& files,
+                                                const std::string& path) {
+  const textfile::Channels::WritingOutlook outlook = files.foresee_writing(path);
+  if (outlook.refusal == textfile::Channels::Refusal::kNone) {
+    return std::nullopt;
+  }
+  if (path.empty()) {
+    return error::RunError{outlook.number, std::string(config::kConfigurationFile),
+                           "line 4, the bulletin path, is empty"};
+  }
+  return error::RunError{outlook.number, path, refusal_reason(outlook)};
+}
 
 void check_bulletin_path(rules::Report& report, textfile::Channels& files,
                          const std::string& path) {
@@ -32,10 +66,11 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
     return;
   }
   if (outlook.refusal == Refusal::kName) {
-    report.fail(
-        file,
-        fails_with(outlook.number) + " (" + std::string(error::error_message(outlook.number)) + ")",
-        0, number);
+    const std::string reason = refusal_reason(outlook);
+    report.fail(file,
+                (reason.empty() ? "" : reason + ": ") + fails_with(outlook.number) + " (" +
+                    std::string(error::error_message(outlook.number)) + ")",
+                0, number);
     return;
   }
   // A name the eight-plus-three rule shortens without a word, where the run
@@ -55,18 +90,10 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
       start = i + 1;
     }
   }
-  switch (outlook.refusal) {
-    case Refusal::kGuarded:
-      report.fail(file, "names " + outlook.guarded + ": " + fails_with(outlook.number), 0, number);
-      return;
-    case Refusal::kLinkToNothing:
-      report.fail(file, "is a link to nothing: " + fails_with(outlook.number), 0, number);
-      return;
-    case Refusal::kSocket:
-      report.fail(file, "is a socket: " + fails_with(outlook.number), 0, number);
-      return;
-    default:
-      break;
+  if (outlook.refusal == Refusal::kGuarded || outlook.refusal == Refusal::kLinkToNothing ||
+      outlook.refusal == Refusal::kSocket) {
+    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number);
+    return;
   }
   if (outlook.kind == platform::EntryKind::kDevice) {
     report.warn(file, "is a device, not a file: a run writes to the device", 0);
@@ -77,7 +104,7 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
                 0);
   }
   if (outlook.refusal == Refusal::kNotWritable) {
-    report.fail(file, "is not writable by this user: " + fails_with(outlook.number), 0, number);
+    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number);
   }
 }
 

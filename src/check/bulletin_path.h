@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "error/error.h"
 #include "platform/file_system.h"
 #include "rules/report.h"
 #include "textfile/channels.h"
@@ -14,5 +16,9 @@ namespace adagious::check {
 // Call it once the input files have been read on `files`, so that a path
 // naming one of them is told.
 void check_bulletin_path(rules::Report& report, textfile::Channels& files, const std::string& path);
+
+// The failure a run's open of the bulletin at `path` would raise, by the
+// same rules (the dry run's foresight), or none; called as the check is.
+std::optional<error::RunError> foreseen_failure(textfile::Channels& files, const std::string& path);
 
 }  // namespace adagious::check

@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "bulletin/bulletin.h"
+#include "check/bulletin_path.h"
 #include "check/check.h"
 #include "config/configuration.h"
 #include "console/console.h"
@@ -127,7 +128,8 @@ float picked(platform::Host& host, float count, std::optional<std::uint64_t> quo
   if (quote) {
     if (*quote < 1 || static_cast<float>(*quote) > count) {
       error::raise_error(error::ErrorNumber::kIllegalFunctionCall,
-                         "--quote " + std::to_string(*quote) + " is not a line of the file");
+                         "quote " + std::to_string(*quote) + " of " +
+                             std::to_string(static_cast<std::uint64_t>(count)) + " does not exist");
     }
     return static_cast<float>(*quote);
   }
@@ -189,13 +191,17 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
 namespace {
 
 // A run that shows no screen: the body's failure, or a failure while the
-// files are closed, is told on standard error by the trap. Returns the
-// body's status unless a failure gives one.
+// files are closed, is told on standard error by the trap, and the files
+// read with LF line ends too when `line_feeds_told`. Returns the body's
+// status unless a failure gives one.
 template <typename Body>
-int run_without_screen(platform::Host& host, Body body) {
+int run_without_screen(platform::Host& host, bool line_feeds_told, Body body) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
   errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
+  if (line_feeds_told) {
+    trap.tell_line_feeds();
+  }
   int status = 0;
   try {
     status = body(files);
@@ -209,6 +215,11 @@ int run_without_screen(platform::Host& host, Body body) {
   return closing != 0 ? closing : status;
 }
 
+template <typename Body>
+int run_without_screen(platform::Host& host, Body body) {
+  return run_without_screen(host, false, body);
+}
+
 }  // namespace
 
 int run_preview(platform::Host& host, const std::optional<std::string>& file) {
@@ -219,11 +230,17 @@ int run_preview(platform::Host& host, const std::optional<std::string>& file) {
 }
 
 int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote) {
-  return run_without_screen(host, [&](textfile::Channels& files) {
+  return run_without_screen(host, true, [&](textfile::Channels& files) {
     const config::Configuration configuration = config::read_configuration(files);
     const float count = quote::count_quotes(files);
     const float pick = picked(host, count, quote);
     const std::string quote_line = quote::read_quote(files, pick);
+    // What the run's open of the bulletin would refuse fails the dry run
+    // with the same number, before it shows a bulletin no run would write.
+    if (std::optional<error::RunError> failure =
+            check::foreseen_failure(files, configuration.bulletin_path)) {
+      throw *failure;
+    }
     const auto lines = bulletin::bulletin_lines(configuration, quote_line);
     preview::preview_lines(host, std::vector<std::string>(lines.begin(), lines.end()));
     host.terminal.write_text("adagious: quote " + std::to_string(static_cast<std::uint64_t>(pick)) +

@@ -81,7 +81,7 @@ void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t
     line += ": " + console::printable(failure.file);
   }
   if (!failure.reason.empty()) {
-    line += " (" + failure.reason + ")";
+    line += " (" + console::printable(failure.reason) + ")";
   }
   failure_lines_.push_back(std::move(line));
 }
@@ -118,6 +118,9 @@ std::vector<RunError> ErrorTrap::close_every_file() {
 void ErrorTrap::report_on_standard_error() {
   for (const std::string& line : failure_lines_) {
     terminal_.report(line);
+  }
+  if (failure_lines_.empty() && !line_feeds_told_) {
+    return;  // Cron mails what a daily job that went well writes here.
   }
   for (const std::string& file : files_.files_with_line_feeds()) {
     std::string line(kProgramName);

@@ -24,8 +24,9 @@ constexpr std::int32_t kTrapRegion = 9999;
 //
 // After the screen is done (and the terminal given back), standard error
 // gets one line for each failure, on the console too (the screen shows the
-// number, the line the message and the file), and a warning for each file
-// read that has LF line ends.
+// number, the line the message and the file), and with them a warning for
+// each file read that has LF line ends, which may be why it failed. A run
+// that ends well says nothing there unless told to tell those files too.
 class ErrorTrap {
  public:
   ErrorTrap(console::Console& console, textfile::Channels& files, platform::Terminal& terminal,
@@ -47,6 +48,9 @@ class ErrorTrap {
   // whatever standard output is. Returns the exit status: the error number,
   // or 0.
   int tell(const error::RunError* failure);
+  // Tells the files read with LF line ends at the end whatever the run's
+  // outcome (the dry run's notice), not only beside a failure.
+  void tell_line_feeds() { line_feeds_told_ = true; }
 
  private:
   int finish(int status, std::int32_t region);
@@ -62,6 +66,7 @@ class ErrorTrap {
   platform::Keyboard& keyboard_;
   platform::BreakSwitch& break_switch_;
   std::vector<std::string> failure_lines_;
+  bool line_feeds_told_ = false;
 };
 
 }  // namespace adagious::errortrap

@@ -125,6 +125,13 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
   std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kReading);
   const std::string& path = opened->host_path;
   const platform::Opened file = file_system_.open_read(path);
+  if (file.fault == Fault::kNotFound) {
+    // Where it was looked for: the inputs are read from the working
+    // directory, never from beside the program.
+    const std::size_t last = path.find_last_of("/\\");
+    raise_error(error::error_for(Operation::kOpenRead, file.fault),
+                "not in " + shown_host_path(path.substr(0, last == 0 ? 1 : last)));
+  }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
@@ -278,6 +285,7 @@ Channels::WritingOutlook Channels::foresee_writing(std::string_view name) {
     const DosName dos_name = parse_file_name(name, file_system_);
     outlook.host_path = find_host_path(dos_name, Purpose::kWriting, file_system_);
   } catch (const error::RunError& failure) {
+    outlook.reason = failure.reason;
     return refuse(Refusal::kName, failure.number);
   }
   const std::string& path = outlook.host_path;

@@ -79,6 +79,7 @@ class Channels {
     Refusal refusal = Refusal::kNone;
     error::ErrorNumber number{};  // The error raised, unless kNone.
     std::string guarded;          // kGuarded: the name the file was read or guarded by.
+    std::string reason;           // kName: what the rules refuse, if they tell.
     platform::EntryKind kind = platform::EntryKind::kMissing;  // What the name leads to.
     std::string host_path;  // Where the name leads, unless kName.
   };

@@ -19,8 +19,14 @@ bool is_separator(char c) {
   return c == '\\' || c == '/';
 }
 
-[[noreturn]] void bad_file_name() {
-  raise_error(ErrorNumber::kBadFileName);
+// Raises kBadFileName (64), saying what in the name the rules refuse.
+[[noreturn]] void bad_file_name(std::string_view reason) {
+  raise_error(ErrorNumber::kBadFileName, reason);
+}
+
+// A part of a name as a reason quotes it.
+std::string quoted(std::string_view part) {
+  return "'" + std::string(part) + "'";
 }
 
 std::vector<std::string_view> split_components(std::string_view path) {
@@ -123,6 +129,13 @@ std::optional<std::string> short_form(std::string_view component) {
   return shaped;
 }
 
+std::string shown_host_path(std::string path) {
+  if (path.find('\\') != std::string::npos) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+  }
+  return path;
+}
+
 namespace {
 
 // The drive, the name's own or the current one, and the rest of the name.
@@ -162,8 +175,11 @@ std::string_view take_drive(std::string_view name, platform::FileSystem& file_sy
 // Raises kBadFileName (64) for a byte below 0x20 or one of "+,:;<=>[]|.
 void check_bytes(std::string_view rest) {
   for (const char c : rest) {
-    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
-      bad_file_name();
+    if (static_cast<unsigned char>(c) < 0x20) {
+      bad_file_name("a control character, which no DOS name holds");
+    }
+    if (kForbidden.find(c) != std::string_view::npos) {
+      bad_file_name(std::string("the character ") + c + ", which no DOS name holds");
     }
   }
 }
@@ -186,10 +202,11 @@ void walk_components(std::string_view rest, DosName& result, std::vector<std::st
     // A part of blanks only names nothing: Windows drops them all, and
     // another host would make a file no one can type.
     if (part.find_first_not_of(' ') == std::string_view::npos) {
-      bad_file_name();
+      bad_file_name(part.empty() ? "an empty part between two separators"
+                                 : "a part of blanks only");
     }
     if (i + 1 == parts.size() && part.find_first_of("*?") != std::string_view::npos) {
-      bad_file_name();
+      bad_file_name("a wildcard (* or ?) in the file's name");
     }
     if (part == ".") {
       continue;
@@ -200,16 +217,20 @@ void walk_components(std::string_view rest, DosName& result, std::vector<std::st
       } else if (!host.empty()) {
         host.pop_back();
       } else {
-        bad_file_name();
+        bad_file_name(".. above the root of the drive");
       }
       continue;
     }
     if (part[0] == '.') {
-      bad_file_name();
+      bad_file_name(quoted(part) + " begins with a dot");
     }
     std::optional<std::string> shaped = short_form(part);
     if (!shaped) {
-      bad_file_name();
+      const std::size_t dot = part.find('.');
+      bad_file_name(dot > 8 ? quoted(part) +
+                                  " has more than the eight characters a DOS name has before "
+                                  "its dot"
+                            : quoted(part) + " has a second dot, which no DOS name has");
     }
     std::string upper = upper_cased(*shaped);
     result.components.push_back({std::move(*shaped), std::move(upper)});
@@ -227,7 +248,7 @@ void check_length(const DosName& name) {
     --dos_length;  // No separator after the last component.
   }
   if (dos_length > kMaxPathLength) {
-    bad_file_name();
+    bad_file_name("longer than the 129 characters of a DOS path");
   }
 }
 
@@ -235,7 +256,7 @@ void check_length(const DosName& name) {
 
 DosName parse_file_name(std::string_view name, platform::FileSystem& file_system) {
   if (name.empty()) {
-    raise_error(ErrorNumber::kBadFileNameOrNumber);
+    raise_error(ErrorNumber::kBadFileNameOrNumber, "the name is empty");
   }
   DosName result;
   std::vector<std::string> host;
@@ -245,7 +266,8 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
   check_length(result);
   for (const NameComponent& component : result.components) {
     if (file_system.is_device_name(component.folded)) {
-      bad_file_name();  // It would be the device, in any directory.
+      // It would be the device, in any directory.
+      bad_file_name(quoted(component.written) + " is the name of a device");
     }
   }
   for (const std::string& directory : host) {
@@ -257,25 +279,27 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
 std::string find_host_path(const DosName& name, Purpose purpose,
                            platform::FileSystem& file_system) {
   if (name.host_base.empty()) {
-    raise_error(ErrorNumber::kDeviceUnavailable);  // A drive the host does not have.
+    raise_error(ErrorNumber::kDeviceUnavailable, "no such drive here");
   }
   if (name.components.empty()) {
-    raise_error(ErrorNumber::kPathFileAccessError);  // A directory given as a file.
+    raise_error(ErrorNumber::kPathFileAccessError, "names a directory, not a file");
   }
   std::string directory = name.host_base;
   for (std::size_t i = 0; i + 1 < name.components.size(); ++i) {
     const std::optional<std::string> entry =
         find_entry(file_system, directory, name.components[i], ShortForms::kMatch);
     if (!entry) {
-      raise_error(ErrorNumber::kPathNotFound);
+      raise_error(
+          ErrorNumber::kPathNotFound,
+          "no directory " + shown_host_path(join_host(directory, name.components[i].written)));
     }
     directory = join_host(directory, *entry);
     if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
-      raise_error(ErrorNumber::kPathNotFound);
+      raise_error(ErrorNumber::kPathNotFound, shown_host_path(directory) + " is not a directory");
     }
   }
   if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
-    raise_error(ErrorNumber::kPathNotFound);
+    raise_error(ErrorNumber::kPathNotFound, "no directory " + shown_host_path(directory));
   }
   const NameComponent& last = name.components.back();
   const std::optional<std::string> entry =
@@ -283,7 +307,7 @@ std::string find_host_path(const DosName& name, Purpose purpose,
                  purpose == Purpose::kReading ? ShortForms::kMatch : ShortForms::kIgnore);
   std::string path = join_host(directory, entry ? *entry : last.written);
   if (entry && file_system.locate(path).kind == platform::EntryKind::kDirectory) {
-    raise_error(ErrorNumber::kPathFileAccessError);
+    raise_error(ErrorNumber::kPathFileAccessError, "is a directory");
   }
   return path;
 }

@@ -332,7 +332,8 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
        "ADAGIOUS.CFG: line 1: warning: is 81 columns once the codes are left out: a caller's "
        "screen has 80 and wraps it\n1 quote; 0 errors, 1 warning\n"},
       {"bad name", "\r\n\r\n\r\n", "quoteoftheday.bbs", 64,
-       "bulletin path quoteoftheday.bbs: error: a run fails with error 64 (Bad file name)\n"
+       "bulletin path quoteoftheday.bbs: error: 'quoteoftheday.bbs' has more than the eight "
+       "characters a DOS name has before its dot: a run fails with error 64 (Bad file name)\n"
        "1 quote; 1 error, 0 warnings\n"},
       {"shortened name", "\r\n\r\n\r\n", "q.html", 1,
        "bulletin path q.html: warning: q.html is written as q.htm\n"
@@ -340,7 +341,8 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
       {"shortened name of a bulletin there already", "\r\n\r\n\r\n", "q.html", 0,
        "1 quote; nothing found\n", "/work/q.htm"},
       {"missing directory", "\r\n\r\n\r\n", "NOWHERE\\DAILY.BBS", 76,
-       "bulletin path NOWHERE\\DAILY.BBS: error: a run fails with error 76 (Path not found)\n"
+       "bulletin path NOWHERE\\DAILY.BBS: error: no directory /work/NOWHERE: a run fails with "
+       "error 76 (Path not found)\n"
        "1 quote; 1 error, 0 warnings\n"},
       {"the quote file", "\r\n\r\n\r\n", "adagious.dat", 75,
        "bulletin path adagious.dat: error: names ADAGIOUS.DAT: a run fails with error 75\n"

@@ -332,15 +332,22 @@ TEST(RunSequence, StandardErrorTellsFailuresAndLineFeedsOnTheConsoleToo) {
   const Case cases[] = {
       {"good run", false, ten_quotes(), "daily.bbs", 0, ""},
       {"missing quote file", false, "", "daily.bbs", 53,
-       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
+       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT (not in /work)\n"},
       {"missing quote file on the console", true, "", "daily.bbs", 53,
-       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT\n"},
+       "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT (not in /work)\n"},
       {"missing directory", false, ten_quotes(), "nowhere\\daily.bbs", 76,
-       "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs\n"},
+       "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs (no directory /work/nowhere)\n"},
       {"name from code page 437", false, ten_quotes(), "\x84.bbs\\x", 76,
-       "adagious: error 76 (Path not found) at 100: \u00E4.bbs\\x\n"},
-      {"LF line ends", false, "one\ntwo\n", "daily.bbs", 0, line_feed_warning},
-      {"LF line ends on the console", true, "one\ntwo\n", "daily.bbs", 0, line_feed_warning},
+       "adagious: error 76 (Path not found) at 100: \u00E4.bbs\\x (no directory /work/\u00E4.bbs)\n"},
+      // A run that goes well is silent there: a scheduler mails what it
+      // writes. Beside a failure the LF line ends are told, as they may be
+      // its cause.
+      {"LF line ends", false, "one\ntwo\n", "daily.bbs", 0, ""},
+      {"LF line ends on the console", true, "one\ntwo\n", "daily.bbs", 0, ""},
+      {"LF line ends and a failure", false, "one\ntwo\n", "nowhere\\daily.bbs", 76,
+       "adagious: error 76 (Path not found) at 100: nowhere\\daily.bbs (no directory "
+       "/work/nowhere)\n" +
+           line_feed_warning},
       // At noon the pick is quote 6 of 10.
       {"LF line ends in a line not picked", false, "odd\nline\r\n" + ten_quotes().substr(9),
        "daily.bbs", 0, ""},
@@ -437,9 +444,58 @@ TEST(RunProgram, DryRunAndAGivenQuote) {
     add_inputs(wrong);
     EXPECT_EQ(run_program(wrong.host, {"--quote", outside}), 5);
     EXPECT_EQ(wrong.terminal.errors, std::string("adagious: error 5 (Illegal function call) at "
-                                                 "100 (--quote ") +
-                                         outside + " is not a line of the file)\n");
+                                                 "100 (quote ") +
+                                         outside + " of 10 does not exist)\n");
     EXPECT_FALSE(wrong.file_system.exists("/work/daily.bbs"));
+  }
+}
+
+// --dry-run fails where the run's open of the bulletin would, with the
+// run's number and the reason, and shows no bulletin; the files stay as
+// they were.
+TEST(RunProgram, DryRunForeseesTheRunsRefusals) {
+  struct Case {
+    const char* bulletin_path;
+    int status;
+    std::string errors;  // The dry run's.
+  };
+  const Case cases[] = {
+      {"quoteoftheday.bbs", 64,
+       "adagious: error 64 (Bad file name): quoteoftheday.bbs ('quoteoftheday.bbs' has more "
+       "than the eight characters a DOS name has before its dot)\n"},
+      {"quote.of.day", 64,
+       "adagious: error 64 (Bad file name): quote.of.day ('quote.of.day' has a second dot, "
+       "which no DOS name has)\n"},
+      {"adagious.dat", 75,
+       "adagious: error 75 (Path/File access error): adagious.dat (names ADAGIOUS.DAT)\n"},
+      {"ADAGIOUS.CFG", 75,
+       "adagious: error 75 (Path/File access error): ADAGIOUS.CFG (names ADAGIOUS.CFG)\n"},
+      {"", 52,
+       "adagious: error 52 (Bad file name or number): ADAGIOUS.CFG (line 4, the bulletin "
+       "path, is empty)\n"},
+      {"nowhere\\daily.bbs", 76,
+       "adagious: error 76 (Path not found): nowhere\\daily.bbs (no directory "
+       "/work/nowhere)\n"},
+      {"Q:\\DAILY.BBS", 68,
+       "adagious: error 68 (Device unavailable): Q:\\DAILY.BBS (no such drive here)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bulletin_path);
+    const std::string configuration =
+        std::string("head 1\r\nhead 2\r\nhead 3\r\n") + c.bulletin_path + "\r\n";
+    FakeHost ran(false);
+    ran.file_system.add_file("/work/ADAGIOUS.CFG", configuration);
+    ran.file_system.add_file("/work/ADAGIOUS.DAT", ten_quotes());
+    EXPECT_EQ(run_program(ran.host, {}), c.status);
+    FakeHost dry(false);
+    dry.file_system.add_file("/work/ADAGIOUS.CFG", configuration);
+    dry.file_system.add_file("/work/ADAGIOUS.DAT", ten_quotes());
+    EXPECT_EQ(run_program(dry.host, {"--dry-run"}), c.status);
+    EXPECT_EQ(dry.terminal.output, "");
+    EXPECT_EQ(dry.terminal.errors, c.errors);
+    EXPECT_EQ(dry.file_system.paths(),
+              (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT"}));
+    EXPECT_EQ(dry.file_system.contents("/work/ADAGIOUS.DAT"), ten_quotes());
   }
 }
 
@@ -480,17 +536,17 @@ TEST(RunProgram, PreviewAndCheckTellTheirFailuresOnStandardErrorAndWriteNothing)
        {"--preview"},
        false,
        53,
-       "adagious: error 53 (File not found): ADAGIOUS.CFG\n"},
+       "adagious: error 53 (File not found): ADAGIOUS.CFG (not in /work)\n"},
       {"no configuration, on the console",
        {"--preview"},
        true,
        53,
-       "adagious: error 53 (File not found): ADAGIOUS.CFG\n"},
+       "adagious: error 53 (File not found): ADAGIOUS.CFG (not in /work)\n"},
       {"a missing file",
        {"--preview", "NONE.BBS"},
        false,
        53,
-       "adagious: error 53 (File not found): NONE.BBS\n"},
+       "adagious: error 53 (File not found): NONE.BBS (not in /work)\n"},
       {"two files",
        {"--preview", "A.BBS", "B.BBS"},
        false,

@@ -15,7 +15,7 @@ fresh_dir
 run_at 12:00:00
 expect_status 53
 expect_same out "$DATA/no_config.out"
-expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
+expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG (not in $(shown_dir))"
 only_files
 
 case="configuration of three lines"
@@ -36,7 +36,8 @@ for option in run --check; do
   [ "$option" = run ] || region=""
   run_at 12:00:00 ${option#run}
   expect_status 62
-  [ "$(tr -d '\r' <err)" = "adagious: error 62 (Input past end of file)$region: ADAGIOUS.CFG
+  [ "$(tr -d '\r' <err)" = "adagious: error 62 (Input past end of file)$region: ADAGIOUS.CFG \
+(has 2 lines, not the 4 it needs: three header lines, then the bulletin path)
 adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)" ] ||
     fail "$case ($option): standard error holds '$(cat err)'"
 done
@@ -49,7 +50,7 @@ cfg a b c DAILY.BBS
 run_at 12:00:00
 expect_status 53
 expect_in out $'#1 - Reading ADAGIOUS.DAT \xfe\r\n\r\nERROR # 53 At 0 - HELP SCREEN'
-expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT"
+expect_error_line "adagious: error 53 (File not found) at 0: ADAGIOUS.DAT (not in $(shown_dir))"
 only_files ADAGIOUS.CFG
 
 case="empty quote file leaves the old bulletin"
@@ -69,7 +70,8 @@ quotes 3
 run_at 12:00:00
 expect_status 76
 expect_in out "ERROR # 76 At 100 - HELP SCREEN"
-expect_error_line 'adagious: error 76 (Path not found) at 100: NOWHERE\DAILY.BBS'
+expect_error_line "adagious: error 76 (Path not found) at 100: NOWHERE\\DAILY.BBS \
+(no directory $(shown_dir)$(linux_only && echo / || echo '\')NOWHERE)"
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
 case="bulletin name that is no eight-plus-three name"
@@ -79,7 +81,8 @@ quotes 3
 run_at 12:00:00
 expect_status 64
 expect_in out "ERROR # 64 At 100 - HELP SCREEN"
-expect_error_line "adagious: error 64 (Bad file name) at 100: quote.of.the.day.bbs"
+expect_error_line "adagious: error 64 (Bad file name) at 100: quote.of.the.day.bbs \
+('quote.of.the.day.bbs' has a second dot, which no DOS name has)"
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
 case="control bytes of a bulletin name reach standard error escaped"
@@ -88,7 +91,7 @@ cfg a b c $'BAD\eNAME.BBS'
 quotes 3
 run_at 12:00:00
 expect_status 64
-expect_error_line 'adagious: error 64 (Bad file name) at 100: BAD\x1BNAME.BBS'
+expect_error_line 'adagious: error 64 (Bad file name) at 100: BAD\x1BNAME.BBS (a control character, which no DOS name holds)'
 
 for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
   case="bulletin path $path names an input file"
@@ -148,7 +151,7 @@ quotes 3
 run_at 12:00:00
 expect_status 68
 expect_in out "ERROR # 68 At 100 - HELP SCREEN"
-expect_error_line 'adagious: error 68 (Device unavailable) at 100: Q:\DAILY.BBS'
+expect_error_line 'adagious: error 68 (Device unavailable) at 100: Q:\DAILY.BBS (no such drive here)'
 only_files ADAGIOUS.CFG ADAGIOUS.DAT
 
 if ! linux_only; then

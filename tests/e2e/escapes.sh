@@ -16,15 +16,15 @@ printf 'h1\r\nh2\r\nh3\r\nA%s.BBS\r\n' "$hostile" >ADAGIOUS.CFG
 quotes 1
 run_at 12:00:00 --check
 expect_status 64
-printf 'bulletin path A%s.BBS: error: a run fails with error 64 (Bad file name)\n1 quote; 1 error, 0 warnings\n' \
-  "$shown" >expected
+printf 'bulletin path A%s.BBS: error: %s: a run fails with error 64 (Bad file name)\n1 quote; 1 error, 0 warnings\n' \
+  "$shown" "a control character, which no DOS name holds" >expected
 expect_same out expected
 expect_same err /dev/null
 
 case="the run on the same configuration"
 run_at 12:00:00
 expect_status 64
-expect_error_line "adagious: error 64 (Bad file name) at 100: A$shown.BBS"
+expect_error_line "adagious: error 64 (Bad file name) at 100: A$shown.BBS (a control character, which no DOS name holds)"
 
 case="--check on header lines and a name holding escapes and a bell"
 fresh_dir
@@ -33,7 +33,7 @@ quotes 1
 run_at 12:00:00 --check
 printf '%s\n' \
   "ADAGIOUS.CFG: line 1: warning: holds ESC, BEL or backspace bytes, which a caller's terminal acts on" \
-  'bulletin path QUOTE¢\x07DAY: error: a run fails with error 64 (Bad file name)' \
+  'bulletin path QUOTE¢\x07DAY: error: a control character, which no DOS name holds: a run fails with error 64 (Bad file name)' \
   '1 quote; 1 error, 1 warning' >expected
 expect_status 64
 expect_same out expected
@@ -61,6 +61,6 @@ case="--preview of a name holding escapes"
 run_at 12:00:00 --preview "N$hostile.BBS"
 expect_status 64
 expect_same out /dev/null
-expect_error_line "adagious: error 64 (Bad file name): N$shown.BBS"
+expect_error_line "adagious: error 64 (Bad file name): N$shown.BBS (a control character, which no DOS name holds)"
 
 finish

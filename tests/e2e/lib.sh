@@ -145,6 +145,16 @@ run_as_operator() {
   set -e
 }
 
+# shown_dir: the working directory as the program names it in a message:
+# the host's path, under Wine that of its drive Z:.
+shown_dir() {
+  if linux_only; then
+    printf '%s' "$PWD"
+  else
+    printf 'Z:%s' "${PWD//\//\\}"
+  fi
+}
+
 # expect_error_line TEXT: standard error holds exactly this one line (ended
 # by CR LF on Windows).
 expect_error_line() {

@@ -82,7 +82,7 @@ grep -q "quote 9@X03'" DAILY.BBS || fail "$case: the bulletin holds no quote 9"
 cp DAILY.BBS "$WORK/nine.bbs"
 run_as_operator 12:00:00 --quote 11
 expect_status 5
-expect_error_line "adagious: error 5 (Illegal function call) at 100 (--quote 11 is not a line of the file)"
+expect_error_line "adagious: error 5 (Illegal function call) at 100 (quote 11 of 10 does not exist)"
 expect_same DAILY.BBS "$WORK/nine.bbs"
 
 case="documentation run as an ordinary user, umask 027"
@@ -213,9 +213,14 @@ for size in 3 3000; do
   expect_status 0
   expect_same out crlf.out
   expect_same DAILY.BBS crlf.bbs
+  # A run that went well says nothing on standard error (cron would mail
+  # it every day); the dry run tells the files saved with LF line ends.
+  expect_same err /dev/null
+  run_as_operator 12:00:00 --dry-run
+  expect_status 0
   [ "$(tr -d '\r' <err)" = "adagious: warning: ADAGIOUS.CFG has LF line ends; save it with CR LF (unix2dos)
 adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)" ] ||
-    fail "$case: standard error holds '$(cat err)'"
+    fail "$case: the dry run's standard error holds '$(cat err)'"
 done
 [ "$(wc -c <ADAGIOUS.DAT)" -gt 40000 ] || fail "$case: the file is only $(wc -c <ADAGIOUS.DAT) bytes"
 

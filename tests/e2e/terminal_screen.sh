@@ -51,9 +51,12 @@ in_terminal
 expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
 expect_row 6 "/DOC Inflates ADAGIOUS.DOC & FILE_ID.DIZ"
 expect_row 15 "Both Files But Be In The Same Directory As ADAGIOUS.EXE"
-# Below the screen, once it is done: the message and the file.
-expect_row 17 "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG"
-expect_row 18 "rc=53"
+# Below the screen, once it is done: the message, the file and where it
+# was looked for, on as many rows as it takes.
+message="adagious: error 53 (File not found) at 0: ADAGIOUS.CFG (not in $PWD)"
+below=$(tmux_ capture-pane -p -J | sed -n '17{s/ *$//;p}')
+[ "$below" = "$message" ] || fail "$case: below the screen: '$below'"
+expect_row $((17 + (${#message} + 79) / 80)) "rc=53"
 
 case="documentation run"
 fresh_dir
