@@ -29,7 +29,7 @@ export_as_operator() {
 
 case="an export before the first daily run says to run it"
 operator_dir
-as_operator cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
+operator_copy "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT"
 as_operator mkdir bulletin
 export_as_operator ansi
 expect_status 53
@@ -37,7 +37,7 @@ expect_error_line \
   'adagious: error 53 (File not found): BULLETIN\QUOTE.BBS (no bulletin yet: run the daily job, adagious, first)'
 export_as_operator ansi NONE.BBS
 expect_status 53
-expect_error_line 'adagious: error 53 (File not found): NONE.BBS'
+expect_error_line "adagious: error 53 (File not found): NONE.BBS (not in $PWD)"
 
 sample_bulletin
 for format in ansi utf8 ctrl-a pipe plain html pcboard; do
