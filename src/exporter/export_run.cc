@@ -4,8 +4,8 @@
 
 #include "codes/display_codes.h"
 #include "config/configuration.h"
+#include "config/display_file.h"
 #include "error/error.h"
-#include "preview/preview.h"
 
 namespace adagious::exporter {
 
@@ -86,7 +86,7 @@ void export_run(platform::Host& host, textfile::Channels& files, const ExportReq
                                  "no bulletin yet: run the daily job, adagious, first");
     }
   }
-  const preview::DisplayFile display = preview::read_display_file(files, request.file);
+  const config::DisplayFile display = config::read_display_file(files, request.file);
   Options options;
   options.ice = request.ice;
   options.last_line_ended = display.last_line_ended;

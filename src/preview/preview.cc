@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "config/configuration.h"
+#include "config/display_file.h"
 #include "platform/glyphs.h"
 
 namespace adagious::preview {
 
 namespace {
 
-constexpr int kChannel = 1;
 constexpr std::string_view kPausePrompt = "-- press a key --";
 
 void blank(platform::ScreenRow& row, std::uint8_t attribute) {
@@ -126,20 +125,9 @@ std::string text_rows(const platform::ScreenImage& screen) {
   return text;
 }
 
-DisplayFile read_display_file(textfile::Channels& files, const std::optional<std::string>& file) {
-  DisplayFile display{file ? *file : config::read_configuration(files).bulletin_path, {}};
-  files.open_for_reading(display.name, kChannel);
-  while (!files.end_of_file(kChannel)) {
-    display.lines.push_back(files.read_line(kChannel));
-    display.last_line_ended = files.last_line_ended(kChannel);
-  }
-  files.close(kChannel);
-  return display;
-}
-
 void preview_run(platform::Host& host, textfile::Channels& files,
                  const std::optional<std::string>& file) {
-  preview_lines(host, read_display_file(files, file).lines);
+  preview_lines(host, config::read_display_file(files, file).lines);
 }
 
 void preview_lines(platform::Host& host, const std::vector<std::string>& lines) {

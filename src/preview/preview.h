@@ -52,17 +52,6 @@ void render_lines(CallerScreen& screen, const std::vector<std::string>& lines,
 // trailing blanks dropped, each ended by "\n".
 std::string text_rows(const platform::ScreenImage& screen);
 
-// A display file's lines: `file`, or the bulletin path of ADAGIOUS.CFG when
-// there is none (found as the daily job finds it), read on channel 1 and
-// closed again. `name` is the name it was read by; `last_line_ended` tells
-// whether a line end followed the last line.
-struct DisplayFile {
-  std::string name;
-  std::vector<std::string> lines;
-  bool last_line_ended = false;
-};
-DisplayFile read_display_file(textfile::Channels& files, const std::optional<std::string>& file);
-
 // The preview run: reads `file`, or the bulletin path of ADAGIOUS.CFG when
 // there is none (found as the daily job finds it), and shows it on the
 // terminal, or writes text_rows() when standard output is not a terminal.
