@@ -18,10 +18,13 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   const std::uint64_t number = ++quotes_;
   if (line.holds_line_feed) {
     ++with_line_feeds_;
+    // Lines added with LF ends to a file of CR LF ones (as `echo >>` adds
+    // them) read as one quote with the line before them.
     report_.warn(file,
                  text.find("\n\r") != std::string_view::npos
                      ? "holds LF CR inside the line"
-                     : "holds an LF inside the line (a line end saved as LF?)",
+                     : "holds an LF inside the line: lines saved with LF ends among CR LF ones "
+                       "read as one quote; unix2dos makes each a line of its own",
                  number);
   }
   if (line.dropped_nuls != 0) {

@@ -59,7 +59,11 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   bool unknown = false;
   bool utf8 = false;
   bool controls = false;
-  for (std::size_t at = 0; at < text.size();) {
+  // The byte-order mark an editor saving UTF-8 puts in front of a file:
+  // callers see its three bytes as code page 437 glyphs.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = line == 1 && text.starts_with(kByteOrderMark);
+  for (std::size_t at = marked ? kByteOrderMark.size() : 0; at < text.size();) {
     const std::string_view rest = text.substr(at);
     // The codes the bulletin uses take no column; any other @...@ may show
     // as text on a caller's screen.
@@ -94,6 +98,13 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
                 "holds an @...@ code the bulletin does not use: a caller may see it as text, "
                 "and a package that expands @ codes (Synchronet, PCBoard) showing the bulletin "
                 "acts on it",
+                line);
+  }
+  if (marked) {
+    report.warn(file,
+                "begins with a UTF-8 byte-order mark, which a caller sees as " +
+                    std::string(kByteOrderMark) +
+                    " in front of the line: save the file without it, as code page 437",
                 line);
   }
   if (utf8) {

@@ -54,7 +54,9 @@ TEST(Check, CleanFilesGiveOnlyTheSummary) {
 
 TEST(Check, EachProblemWithItsLineNumbers) {
   const std::string wide(78, 'w');  // 78 + 3 framing columns: wraps.
-  const std::string lf_inside = "warning: holds an LF inside the line (a line end saved as LF?)\n";
+  const std::string lf_inside =
+      "warning: holds an LF inside the line: lines saved with LF ends among CR LF ones read as "
+      "one quote; unix2dos makes each a line of its own\n";
   // A quote of `text` columns, framed.
   const auto too_wide = [](std::size_t text) {
     return "warning: is " + std::to_string(text + 3) + " columns framed (" + std::to_string(text) +
@@ -126,6 +128,9 @@ TEST(Check, EachProblemWithItsLineNumbers) {
        "ADAGIOUS.DAT: lines 1, 3, 4: warning: holds an @...@ code the bulletin does not use: a "
        "caller may see it as text, and a package that expands @ codes (Synchronet, PCBoard) "
        "showing the bulletin acts on it\n6 quotes; 0 errors, 3 warnings\n"},
+      // Lines added with `echo >>` to a CR LF file join into one quote.
+      {"LF lines added after CR LF ones", "a\r\nb\r\nc\nd\n",
+       "ADAGIOUS.DAT: line 3: " + lf_inside + "3 quotes; 0 errors, 1 warning\n"},
       {"UTF-8", "caf\xC3\xA9\r\n",
        "ADAGIOUS.DAT: line 1: warning: looks like UTF-8: a code page 437 screen shows other "
        "characters\n1 quote; 0 errors, 1 warning\n"},
@@ -351,6 +356,17 @@ TEST(Check, HeaderLinesAndTheBulletinPath) {
        "ADAGIOUS.CFG: line 4: error: is empty, where the bulletin path goes: a run fails with "
        "error 52 (Bad file name or number)\n"
        "1 quote; 1 error, 0 warnings\n"},
+      // As an editor saving UTF-8 writes it: callers see the mark as three
+      // glyphs in front of the first header.
+      {"a byte-order mark", "\xEF\xBB\xBFHeader\r\n\r\n\r\n", "DAILY.BBS", 1,
+       "ADAGIOUS.CFG: line 1: warning: begins with a UTF-8 byte-order mark, which a caller sees "
+       "as \u2229\u2557\u2510 in front of the line: save the file without it, as code page 437\n"
+       "1 quote; 0 errors, 1 warning\n"},
+      {"a byte-order mark and UTF-8 after it", "\xEF\xBB\xBF\xC3\xA9\r\n\r\n\r\n", "DAILY.BBS", 1,
+       "ADAGIOUS.CFG: line 1: warning: begins with a UTF-8 byte-order mark, which a caller sees "
+       "as \u2229\u2557\u2510 in front of the line: save the file without it, as code page 437\n"
+       "ADAGIOUS.CFG: line 1: warning: looks like UTF-8: a code page 437 screen shows other "
+       "characters\n1 quote; 0 errors, 2 warnings\n"},
       {"the configuration", "\r\n\r\n\r\n", "ADAGIOUS.CFG", 75,
        "bulletin path ADAGIOUS.CFG: error: names ADAGIOUS.CFG: a run fails with error 75\n"
        "1 quote; 1 error, 0 warnings\n"},
