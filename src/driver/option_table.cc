@@ -21,7 +21,8 @@ constexpr std::uint32_t with(std::initializer_list<Request> requests) {
 
 constexpr std::uint32_t kEveryRequest =
     with({Request::kRun, Request::kDryRun, Request::kPreview, Request::kCheck, Request::kImport,
-          Request::kExport, Request::kHelp, Request::kVersion});
+          Request::kExport, Request::kToday, Request::kQotd, Request::kQotdUdp, Request::kHelp,
+          Request::kVersion});
 
 using Error = std::optional<std::string>;
 
@@ -189,6 +190,24 @@ constexpr Option kOptions[] = {
      .goes_with = with({Request::kDryRun}),
      .help = "show today's pick and the bulletin it would write, as\n"
              "--preview shows a file; writes nothing",
+     .take = take_nothing},
+    {.name = "--today",
+     .request = Request::kToday,
+     .goes_with = with({Request::kToday}),
+     .help = "print today's quote as text, without codes or frame;\n"
+             "writes nothing",
+     .take = take_nothing},
+    {.name = "--qotd",
+     .request = Request::kQotd,
+     .goes_with = with({Request::kQotd}),
+     .help = "answer one Quote of the Day connection (inetd, or a\n"
+             "socket unit with Accept=yes) with today's quote",
+     .take = take_nothing},
+    {.name = "--qotd-udp",
+     .request = Request::kQotdUdp,
+     .goes_with = with({Request::kQotdUdp}),
+     .help = "answer Quote of the Day datagrams on the socket passed,\n"
+             "until none came for 10 seconds",
      .take = take_nothing},
     {.name = "--quote",
      .value = Value::kNext,

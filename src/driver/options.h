@@ -24,6 +24,9 @@ enum class Request {
   kDryRun,      // --dry-run [--quote N]
   kImport,      // --import [OPTION...] [FILE...]
   kExport,      // --export FORMAT [OPTION...] [FILE]
+  kToday,       // --today
+  kQotd,        // --qotd
+  kQotdUdp,     // --qotd-udp
   kUsageError,  // An option that is none, or options that do not go together.
 };
 
@@ -87,8 +90,9 @@ struct Option {
   }
   // An option that asks for no request and goes with each, as -C DIR does.
   constexpr bool goes_everywhere() const {
-    for (const Request asked : {Request::kRun, Request::kDryRun, Request::kPreview, Request::kCheck,
-                                Request::kImport, Request::kExport}) {
+    for (const Request asked :
+         {Request::kRun, Request::kDryRun, Request::kPreview, Request::kCheck, Request::kImport,
+          Request::kExport, Request::kToday, Request::kQotd, Request::kQotdUdp}) {
       if (!goes_with_request(asked)) {
         return false;
       }

@@ -12,6 +12,8 @@
 #include "console/printable.h"
 #include "docs/documentation.h"
 #include "driver/options.h"
+#include "driver/run_parts.h"
+#include "driver/today_runs.h"
 #include "error/error.h"
 #include "errortrap/trap.h"
 #include "preview/preview.h"
@@ -121,8 +123,6 @@ bool selects_documentation(std::string_view command_line) {
   return text == "/DOC" || text == "/DIZ";
 }
 
-namespace {
-
 // The pick as a run makes it at this time of day, or the quote asked for.
 float picked(platform::Host& host, float count, std::optional<std::uint64_t> quote) {
   if (quote) {
@@ -137,8 +137,6 @@ float picked(platform::Host& host, float count, std::optional<std::uint64_t> quo
   generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
   return quote::pick_from_draw(generator.draw(), count);
 }
-
-}  // namespace
 
 int run(platform::Host& host, std::string_view command_line, std::optional<std::uint64_t> quote,
         const std::vector<exporter::AlsoForm>& also) {
@@ -187,40 +185,6 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
   }
   return trap.end_run(region);
 }
-
-namespace {
-
-// A run that shows no screen: the body's failure, or a failure while the
-// files are closed, is told on standard error by the trap, and the files
-// read with LF line ends too when `line_feeds_told`. Returns the body's
-// status unless a failure gives one.
-template <typename Body>
-int run_without_screen(platform::Host& host, bool line_feeds_told, Body body) {
-  console::Console console(host.terminal);
-  textfile::Channels files(host.file_system);
-  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
-  if (line_feeds_told) {
-    trap.tell_line_feeds();
-  }
-  int status = 0;
-  try {
-    status = body(files);
-  } catch (const error::RunError& failure) {
-    return trap.tell(&failure);
-  } catch (const std::bad_alloc&) {
-    const error::RunError failure{error::ErrorNumber::kOutOfMemory, {}, {}};
-    return trap.tell(&failure);
-  }
-  const int closing = trap.tell(nullptr);
-  return closing != 0 ? closing : status;
-}
-
-template <typename Body>
-int run_without_screen(platform::Host& host, Body body) {
-  return run_without_screen(host, false, body);
-}
-
-}  // namespace
 
 int run_preview(platform::Host& host, const std::optional<std::string>& file) {
   return run_without_screen(host, [&](textfile::Channels& files) {
@@ -288,6 +252,12 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
         exporter::export_run(host, files, line.exported);
         return 0;
       });
+    case Request::kToday:
+      return run_today(host);
+    case Request::kQotd:
+      return run_qotd(host);
+    case Request::kQotdUdp:
+      return run_qotd_udp(host);
     case Request::kHelp:
       host.terminal.write_text(help_text());
       break;

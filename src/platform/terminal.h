@@ -33,6 +33,12 @@ class Terminal {
   // How many of the 25 rows the console shows from the top: fewer on a
   // smaller terminal, whose rows past its last are not drawn.
   virtual int rows() const { return kScreenRows; }
+  // How many columns the terminal of standard output has; 80 when it tells
+  // none.
+  virtual int columns() const { return kScreenColumns; }
+  // Whether the text written goes to a reader of UTF-8 (by the locale's
+  // character set); code page 437 glyphs go as ASCII stand-ins otherwise.
+  virtual bool shows_utf8() const { return true; }
 
   // Hides the text cursor for the run (console only).
   virtual void begin() = 0;

@@ -352,6 +352,14 @@ int PosixTerminal::rows() const {
   return size.ws_row;
 }
 
+int PosixTerminal::columns() const {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return kScreenColumns;
+  }
+  return size.ws_col;
+}
+
 bool PosixTerminal::drawing_held() const {
   // A job in the background draws nothing until it is in the foreground.
   return output_is_console_ && !owns_terminal(STDOUT_FILENO);

@@ -73,6 +73,8 @@ class PosixTerminal final : public Terminal {
   bool output_is_console() const override { return output_is_console_; }
   bool input_is_console() const override { return input_is_console_; }
   int rows() const override;
+  int columns() const override;
+  bool shows_utf8() const override { return traits_.utf8; }
   void begin() override;
   void write(std::string_view bytes) override;
   void draw(const ScreenImage& image) override;

@@ -58,6 +58,10 @@ Win32Terminal::~Win32Terminal() {
   }
 }
 
+bool Win32Terminal::shows_utf8() const {
+  return ::GetConsoleOutputCP() == CP_UTF8;
+}
+
 void Win32Terminal::begin() {
   if (output_is_console_) {
     show_cursor(output_, false);
