@@ -49,7 +49,7 @@ std::string with_originals(std::string_view kind, const rules::Report::Lines& li
 
 // Checks the quote file; returns its number of quotes as a run counts them.
 std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
-                           const Stretches& stretches) {
+                           const StretchPlan& stretches) {
   const std::string_view file = quote::kQuoteFile;
   files.open_for_reading(file, kChannel);
   const platform::FileId at_start = files.identify(kChannel);
@@ -74,7 +74,7 @@ std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
   });
   // The stretches in file order, up to the one the file ends in: at a
   // Ctrl-Z or at a line a run fails on.
-  std::vector<Stretch> read;
+  std::vector<StretchRecords> read;
   std::uint64_t quotes = 0;
   std::uint64_t with_line_feeds = 0;
   bool ended_by_ctrl_z = false;
@@ -138,13 +138,13 @@ std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
 
 }  // namespace
 
-Stretches host_stretches() {
+StretchPlan host_stretch_plan() {
   constexpr unsigned kMostStretches = 8;
   constexpr std::uint64_t kSmallest = std::uint64_t{8} << 20;
   return {std::clamp<std::size_t>(platform::usable_processors(), 1, kMostStretches), kSmallest};
 }
 
-int check_run(platform::Host& host, textfile::Channels& files, const Stretches& stretches,
+int check_run(platform::Host& host, textfile::Channels& files, const StretchPlan& stretches,
               bool every_line) {
   rules::Report report(every_line ? SIZE_MAX : rules::Report::kLinesShown);
   const config::Configuration configuration = config::read_configuration(files);

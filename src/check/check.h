@@ -12,12 +12,12 @@ namespace adagious::check {
 // of whole lines, none under `smallest` bytes, each on a thread; the
 // repeat search then takes as many threads. The report is the same for any
 // cut.
-struct Stretches {
+struct StretchPlan {
   std::size_t count = 1;
   std::uint64_t smallest = 0;
 };
 // A stretch a processor, up to eight, none under 8 MiB: a small file is one.
-Stretches host_stretches();
+StretchPlan host_stretch_plan();
 
 // Checks ADAGIOUS.CFG and ADAGIOUS.DAT of the current directory with the
 // byte rules of the run, and the bulletin path; writes the report to
@@ -27,6 +27,6 @@ Stretches host_stretches();
 // quote file opened (53, 62, ...), as a run would. With `every_line`, each
 // kind of finding lists all its lines, not the first few.
 int check_run(platform::Host& host, textfile::Channels& files,
-              const Stretches& stretches = host_stretches(), bool every_line = false);
+              const StretchPlan& stretches = host_stretch_plan(), bool every_line = false);
 
 }  // namespace adagious::check

@@ -95,10 +95,10 @@ struct Table {
 // another as it stands when it does so loosened, so each loosened hash
 // keeps the tag of its first quote, and the other tags met with it go into
 // a map; each repeat is told with the line of the quote it repeats.
-Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
+Repeats bucket_repeats(std::span<const StretchRecords> stretches, std::size_t bucket,
                        std::uint64_t last_line, Table& table, std::size_t shown) {
   std::uint64_t count = 0;
-  for (const Stretch& stretch : stretches) {
+  for (const StretchRecords& stretch : stretches) {
     count += stretch.records->count(bucket);
   }
   constexpr std::uint64_t kTaken = std::uint64_t{1} << 63;
@@ -107,7 +107,7 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
   std::uint32_t* const first_tags = table.first_tags.data();
   std::uint32_t* const first_lines = table.first_lines.data();
   Repeats repeats(shown);
-  for (const Stretch& stretch : stretches) {
+  for (const StretchRecords& stretch : stretches) {
     bool past_last = false;
     stretch.records->walk(bucket, [&](const QuoteRecords::Record& record) {
       const std::uint64_t line = stretch.lines_before + record.line;
@@ -148,7 +148,7 @@ Repeats bucket_repeats(std::span<const Stretch> stretches, std::size_t bucket,
 
 }  // namespace
 
-Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
+Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t last_line,
                      std::size_t workers, std::size_t shown) {
   workers = std::clamp<std::size_t>(workers, 1, QuoteRecords::kBuckets);
   std::vector<Repeats> found(workers, Repeats(shown));

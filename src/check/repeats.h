@@ -112,7 +112,7 @@ struct Repeats {
 };
 
 // The records of one stretch, and the lines of the file before it.
-struct Stretch {
+struct StretchRecords {
   const QuoteRecords* records;
   std::uint64_t lines_before;
 };
@@ -120,7 +120,7 @@ struct Stretch {
 // Finds the repeats among the quotes of `stretches`, in file order, up to
 // line `last_line` of the file; the buckets go to `workers` threads. Up to
 // `shown` lines of each kind are kept.
-Repeats find_repeats(std::span<const Stretch> stretches, std::uint64_t last_line,
+Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t last_line,
                      std::size_t workers, std::size_t shown = rules::Report::kLinesShown);
 
 }  // namespace adagious::check

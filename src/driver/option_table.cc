@@ -72,12 +72,12 @@ Error take_quote(CommandLine& line, const std::string& number) {
 }
 
 Error take_fortune(CommandLine& line, const std::string&) {
-  line.import.options.format = importer::Format::kFortune;
+  line.import.options.layout = importer::Layout::kFortune;
   return std::nullopt;
 }
 
 Error take_lines(CommandLine& line, const std::string&) {
-  line.import.options.format = importer::Format::kLines;
+  line.import.options.layout = importer::Layout::kLines;
   return std::nullopt;
 }
 

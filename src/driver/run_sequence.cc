@@ -218,7 +218,7 @@ int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote) {
 
 int run_check(platform::Host& host, bool every_line) {
   return run_without_screen(host, [&](textfile::Channels& files) {
-    return check::check_run(host, files, check::host_stretches(), every_line);
+    return check::check_run(host, files, check::host_stretch_plan(), every_line);
   });
 }
 

@@ -87,7 +87,7 @@ void export_run(platform::Host& host, textfile::Channels& files, const ExportReq
     }
   }
   const config::DisplayFile display = config::read_display_file(files, request.file);
-  Options options;
+  ExportOptions options;
   options.ice = request.ice;
   options.last_line_ended = display.last_line_ended;
   if (request.format == Format::kHtml) {
@@ -114,7 +114,7 @@ void export_forms(textfile::Channels& files, const config::Configuration& config
   }
   // Never over the bulletin just written.
   files.guard(configuration.bulletin_path);
-  Options options;
+  ExportOptions options;
   options.title = header_title(configuration);
   if (options.title.empty()) {
     options.title = file_title(configuration.bulletin_path);

@@ -15,7 +15,7 @@ namespace adagious::exporter {
 
 namespace {
 
-std::unique_ptr<Writer> writer_for(Format format, const Options& options) {
+std::unique_ptr<Writer> writer_for(Format format, const ExportOptions& options) {
   switch (format) {
     case Format::kAnsi:
       return ansi_writer(Glyphs::kCodePage437);
@@ -102,7 +102,7 @@ std::vector<std::string_view> format_names() {
 }
 
 std::string export_lines(Format format, const std::vector<std::string>& lines,
-                         const Options& options) {
+                         const ExportOptions& options) {
   const std::unique_ptr<Writer> writer = writer_for(format, options);
   RowCount rows;
   writer->start();

@@ -39,7 +39,7 @@ struct Sauce {
   std::string date;  // CCYYMMDD.
 };
 
-struct Options {
+struct ExportOptions {
   // A background of 8-F as a bright background, not as blink: the SAUCE
   // record's flag (ansi) and the page's colours (html).
   bool ice = false;
@@ -55,6 +55,6 @@ struct Options {
 // reaches the output as a control: in the code page 437 formats a control byte (below 0x20, and
 // DEL) is written as '?', in utf8 and html as its glyph.
 std::string export_lines(Format format, const std::vector<std::string>& lines,
-                         const Options& options);
+                         const ExportOptions& options);
 
 }  // namespace adagious::exporter

@@ -13,7 +13,7 @@ namespace adagious::importer {
 struct ImportRequest {
   std::vector<std::string> files;     // Host paths; none: standard input.
   std::optional<std::string> output;  // By the bulletin path's rules; none: standard output.
-  Options options;
+  ImportOptions options;
 };
 
 // Reads the texts, writes their quotes (CR LF lines of code page 437) to

@@ -43,9 +43,9 @@ struct Record {
   std::string text;
 };
 
-std::vector<Record> records_of(const std::vector<std::string_view>& lines, Format format) {
+std::vector<Record> records_of(const std::vector<std::string_view>& lines, Layout layout) {
   std::vector<Record> records;
-  if (format == Format::kLines) {
+  if (layout == Layout::kLines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       records.push_back({i + 1, std::string(lines[i])});
     }
@@ -162,7 +162,7 @@ std::string code_point_name(char32_t code_point) {
 
 }  // namespace
 
-Imported import_quotes(const std::vector<Source>& sources, const Options& options) {
+Imported import_quotes(const std::vector<Source>& sources, const ImportOptions& options) {
   Imported imported;
   rules::Report report(options.every_line ? SIZE_MAX : rules::Report::kLinesShown);
   std::string how;
@@ -174,30 +174,30 @@ Imported import_quotes(const std::vector<Source>& sources, const Options& option
   };
   for (const Source& source : sources) {
     const std::vector<std::string_view> lines = split_lines(source.bytes);
-    Format format = options.format;
-    if (format == Format::kRecognise) {
+    Layout layout = options.layout;
+    if (layout == Layout::kRecognise) {
       bool separated = false;
       for (const std::string_view line : lines) {
         separated = separated || is_fortune_separator(line);
       }
-      format = separated ? Format::kFortune : Format::kLines;
+      layout = separated ? Layout::kFortune : Layout::kLines;
     }
     Encoding encoding = options.encoding;
     if (encoding == Encoding::kRecognise) {
       encoding = looks_like_utf8(source.bytes) ? Encoding::kUtf8 : Encoding::kCodePage437;
     }
-    const std::vector<Record> records = records_of(lines, format);
+    const std::vector<Record> records = records_of(lines, layout);
     const bool ascii = std::none_of(source.bytes.begin(), source.bytes.end(),
                                     [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
     how += source.name + ": read as " +
-           (format == Format::kFortune ? "a fortune file" : "one quote a line") + " in " +
+           (layout == Layout::kFortune ? "a fortune file" : "one quote a line") + " in " +
            (ascii                         ? "ASCII"
             : encoding == Encoding::kUtf8 ? "UTF-8"
                                           : "code page 437") +
            ", " + std::to_string(records.size()) + (records.size() == 1 ? " quote\n" : " quotes\n");
     read += records.size();
     for (const Record& record : records) {
-      const Cleaned cleaned = clean(record.text, encoding, format == Format::kFortune);
+      const Cleaned cleaned = clean(record.text, encoding, layout == Layout::kFortune);
       const std::string& file = source.name;
       if (cleaned.malformed) {
         drop(file, "holds bytes that are not UTF-8", record.line);

@@ -9,12 +9,12 @@ namespace adagious::importer {
 
 // How the quotes stand in a text: one a line, or as in a fortune file,
 // records of any number of lines parted by lines holding only a '%'.
-enum class Format { kRecognise, kLines, kFortune };
+enum class Layout { kRecognise, kLines, kFortune };
 // What the bytes of a text are.
 enum class Encoding { kRecognise, kCodePage437, kUtf8 };
 
-struct Options {
-  Format format = Format::kRecognise;
+struct ImportOptions {
+  Layout layout = Layout::kRecognise;
   Encoding encoding = Encoding::kRecognise;
   // Quotes wider than this once framed are dropped; wider than 80 they are
   // only told.
@@ -39,6 +39,6 @@ struct Imported {
 // quote and no exact repeat (the first is kept), none longer than the
 // 32,766 bytes a run takes, and none with a character the code page has no
 // stand-in for.
-Imported import_quotes(const std::vector<Source>& sources, const Options& options);
+Imported import_quotes(const std::vector<Source>& sources, const ImportOptions& options);
 
 }  // namespace adagious::importer

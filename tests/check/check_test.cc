@@ -19,7 +19,7 @@ struct Checked {
   std::string report;
 };
 
-Checked check(FakeHost& fake, const Stretches& spread = {}, bool every_line = false) {
+Checked check(FakeHost& fake, const StretchPlan& spread = {}, bool every_line = false) {
   textfile::Channels files(fake.file_system);
   Checked checked;
   checked.status = check_run(fake.host, files, spread, every_line);
@@ -34,7 +34,7 @@ void add_configuration(FakeHost& fake, const std::string& path = "DAILY.BBS",
 }
 
 // A check of `quotes` beside a clean configuration.
-Checked check_quote_file(const std::string& quotes, const Stretches& spread = {}) {
+Checked check_quote_file(const std::string& quotes, const StretchPlan& spread = {}) {
   FakeHost fake(false);
   add_configuration(fake);
   fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
@@ -209,7 +209,7 @@ TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
       "ADAGIOUS.DAT: line 20001: warning: repeats an earlier quote but for case and blanks: line "
       "20001 repeats line 77\n"
       "30000 quotes; 0 errors, 3 warnings\n";
-  for (const Stretches stretches : {Stretches{}, Stretches{3, 1}}) {
+  for (const StretchPlan stretches : {StretchPlan{}, StretchPlan{3, 1}}) {
     EXPECT_EQ(check_quote_file(quotes, stretches).report, expected);
   }
 }
@@ -223,16 +223,16 @@ TEST(Check, QuotesPastTheCountLimit) {
   const std::uint64_t limit = std::uint64_t{1} << 24;
   struct Case {
     std::uint64_t lines;
-    Stretches stretches;
+    StretchPlan stretches;
     std::string report;
   };
   const Case cases[] = {
-      {limit, Stretches{},
+      {limit, StretchPlan{},
        "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote: "
        "line 2 repeats line 1, line 3 repeats line 1, line 4 repeats line 1, line 5 repeats "
        "line 1, line 6 repeats line 1\n"
        "16777216 quotes; 0 errors, 16777215 warnings\n"},
-      {limit + 1, Stretches{4, 1},
+      {limit + 1, StretchPlan{4, 1},
        "ADAGIOUS.DAT: line 16777217: warning: has more than 16,777,216 quotes: the lines after "
        "that are never picked\n"
        "ADAGIOUS.DAT: lines 2, 3, 4, 5, 6 and 16777210 more: warning: repeats an earlier quote: "
@@ -272,7 +272,7 @@ TEST(Check, EveryLineOfEachKindWhenAsked) {
   for (int i = 0; i < 12; ++i) {
     quotes += i % 2 == 0 ? "\r\n" : "same\r\n";
   }
-  for (const Stretches stretches : {Stretches{}, Stretches{4, 1}}) {
+  for (const StretchPlan stretches : {StretchPlan{}, StretchPlan{4, 1}}) {
     FakeHost fake(false);
     add_configuration(fake);
     fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
@@ -481,7 +481,7 @@ TEST(Check, AllocationThatFailsOnAWorkerThreadReachesTheCaller) {
     {
       const FailOffThisThread failing;
       try {
-        check_run(fake.host, files, Stretches{4, smallest});
+        check_run(fake.host, files, StretchPlan{4, smallest});
         ADD_FAILURE() << "no failure";
       } catch (const std::bad_alloc&) {
         number = 7;  // As the driver reports it.

@@ -47,7 +47,7 @@ TEST(Also, EachFormIsTheBulletinOfTheSamePick) {
   const std::string bulletin = fake.file_system.contents("/work/DAILY.BBS");
   const std::vector<std::string> lines = lines_of(bulletin);
   ASSERT_EQ(lines.size(), 16U);
-  exporter::Options options;
+  exporter::ExportOptions options;
   EXPECT_EQ(fake.file_system.contents("/work/Q.ANS"),
             exporter::export_lines(exporter::Format::kAnsi, lines, options));
   options.title = "Quote \xC4 of the day";

@@ -206,14 +206,14 @@ TEST(CommandLine, EveryOptionWithEveryRequest) {
 TEST(CommandLine, ImportOptionsAndValuesFromAnywhere) {
   const CommandLine lines = parse_command_line({"--import", "a.txt", "--lines", "--from", "cp437"});
   ASSERT_EQ(lines.request, Request::kImport) << lines.text;
-  EXPECT_EQ(lines.import.options.format, importer::Format::kLines);
+  EXPECT_EQ(lines.import.options.layout, importer::Layout::kLines);
   EXPECT_EQ(lines.import.options.encoding, importer::Encoding::kCodePage437);
   EXPECT_EQ(lines.import.files, std::vector<std::string>{"a.txt"});
   const CommandLine fortune =
       parse_command_line({"--import", "--fortune", "--from=utf-8", "--max-width=70", "--all",
                           "--output", "Q.DAT", "-", "b.txt"});
   ASSERT_EQ(fortune.request, Request::kImport) << fortune.text;
-  EXPECT_EQ(fortune.import.options.format, importer::Format::kFortune);
+  EXPECT_EQ(fortune.import.options.layout, importer::Layout::kFortune);
   EXPECT_EQ(fortune.import.options.encoding, importer::Encoding::kUtf8);
   EXPECT_EQ(fortune.import.options.max_width, 70U);
   EXPECT_TRUE(fortune.import.options.every_line);

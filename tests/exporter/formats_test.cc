@@ -171,7 +171,7 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Options options;
+    ExportOptions options;
     options.ice = c.ice;
     options.title = "T";
     EXPECT_EQ(export_lines(c.format, kLines, options), c.expected);
@@ -181,9 +181,9 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
 // The page's title is text, as the lines are: a name with markup in it
 // changes nothing but the title.
 TEST(Export, HtmlTitleIsEscaped) {
-  Options plain;
+  ExportOptions plain;
   plain.title = "T";
-  Options marked;
+  ExportOptions marked;
   marked.title = "Q&A <b>\"today\"</b>";
   std::string expected = export_lines(Format::kHtml, {"@X0Ea line"}, plain);
   const std::string title = "<title>T</title>";
@@ -196,7 +196,7 @@ TEST(Export, HtmlTitleIsEscaped) {
 // The bright backgrounds of iCE colours in a page: classes of their own, no
 // blink.
 TEST(Export, HtmlWithIceColoursHasBrightBackgrounds) {
-  Options options;
+  ExportOptions options;
   options.ice = true;
   const std::string page = export_lines(Format::kHtml, {"@X8Fa@XF0b"}, options);
   EXPECT_NE(page.find(".b8 { background-color: #555555; }\n"), std::string::npos);
@@ -261,7 +261,7 @@ SauceFields read_sauce(const std::string& file) {
 TEST(Export, AnsiEndsWithASauceRecordAReaderAccepts) {
   for (const bool ice : {false, true}) {
     SCOPED_TRACE(ice ? "iCE colours" : "blink");
-    Options options;
+    ExportOptions options;
     options.ice = ice;
     options.sauce = Sauce{"Quote of the day", "sysop", "", "20261224"};
     const std::string file = export_lines(Format::kAnsi, {"@X0Fone", "two"}, options);
@@ -284,7 +284,7 @@ TEST(Export, AnsiEndsWithASauceRecordAReaderAccepts) {
     EXPECT_EQ(sauce.font, std::string("IBM VGA") + std::string(15, '\0'));
   }
   // Only ansi has one.
-  Options options;
+  ExportOptions options;
   options.sauce = Sauce{"t", "", "", "20261224"};
   EXPECT_EQ(export_lines(Format::kUtf8, {"a"}, options), "\x1B[0;37;40ma\r\n\x1B[0m");
 }
@@ -306,7 +306,7 @@ TEST(Export, SauceCountsTheRowsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Options options;
+    ExportOptions options;
     options.sauce = Sauce{"t", "", "", "20261224"};
     EXPECT_EQ(read_sauce(export_lines(Format::kAnsi, c.lines, options)).lines, c.rows);
   }

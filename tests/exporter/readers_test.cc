@@ -131,7 +131,7 @@ TEST(Readers, EveryFormatShowsEveryCellAsTheDisplayFileMeansIt) {
        {std::pair{"the sample bulletin", kSample}, std::pair{"the grid", grid()}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", " + input);
-      Options options;
+      ExportOptions options;
       options.ice = c.ice;
       const std::string file = export_lines(c.format, lines, options);
       const Reading reading = c.read(file);
@@ -175,7 +175,7 @@ TEST(Readers, AFullScreenStaysWhole) {
     lines.push_back("@X0" + std::string(1, "0123456789ABCDEF"[i % 15 + 1]) + "line " +
                     std::to_string(i));
   }
-  Options options;
+  ExportOptions options;
   options.last_line_ended = false;
   const preview::CallerScreen want = display_screen(lines);
   EXPECT_EQ(

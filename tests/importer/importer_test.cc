@@ -28,19 +28,19 @@ std::string quote_file(const std::vector<std::string>& quotes) {
 struct Case {
   const char* name;
   std::string bytes;
-  Options options;
+  ImportOptions options;
   std::string quotes;  // The file written.
   std::string report;
 };
 
 TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
-  Options fortune;
-  fortune.format = Format::kFortune;
-  Options lines;
-  lines.format = Format::kLines;
-  Options narrow;
+  ImportOptions fortune;
+  fortune.layout = Layout::kFortune;
+  ImportOptions lines;
+  lines.layout = Layout::kLines;
+  ImportOptions narrow;
   narrow.max_width = 19;
-  Options every;
+  ImportOptions every;
   every.every_line = true;
   const std::string wide(80, 'w');
   const Case cases[] = {
@@ -107,7 +107,7 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "read 4 quotes, wrote 2, dropped 2\n"},
       {"bytes that are not UTF-8 in a text forced to be", "caf\xE9\n",
        [] {
-         Options utf8;
+         ImportOptions utf8;
          utf8.encoding = Encoding::kUtf8;
          return utf8;
        }(),
