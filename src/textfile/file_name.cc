@@ -26,7 +26,10 @@ bool is_separator(char c) {
 
 // A part of a name as a reason quotes it.
 std::string quoted(std::string_view part) {
-  return "'" + std::string(part) + "'";
+  std::string text(1, '\'');
+  text += part;
+  text += '\'';
+  return text;
 }
 
 std::vector<std::string_view> split_components(std::string_view path) {
