@@ -129,8 +129,9 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     // Where it was looked for: the inputs are read from the working
     // directory, never from beside the program.
     const std::size_t last = path.find_last_of("/\\");
-    raise_error(error::error_for(Operation::kOpenRead, file.fault),
-                "not in " + shown_host_path(path.substr(0, last == 0 ? 1 : last)));
+    std::string reason = "not in ";
+    reason += shown_host_path(path.substr(0, last == 0 ? 1 : last));
+    raise_error(error::error_for(Operation::kOpenRead, file.fault), reason);
   }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenRead, file.fault);

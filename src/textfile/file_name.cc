@@ -1,6 +1,7 @@
 #include "textfile/file_name.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "error/error.h"
 #include "textfile/ascii.h"
@@ -24,11 +25,12 @@ bool is_separator(char c) {
   raise_error(ErrorNumber::kBadFileName, reason);
 }
 
-// A part of a name as a reason quotes it.
-std::string quoted(std::string_view part) {
-  std::string text(1, '\'');
-  text += part;
-  text += '\'';
+// A reason made of its pieces, appended (see join_host() for why not +).
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) {
+    text += piece;
+  }
   return text;
 }
 
@@ -182,7 +184,8 @@ void check_bytes(std::string_view rest) {
       bad_file_name("a control character, which no DOS name holds");
     }
     if (kForbidden.find(c) != std::string_view::npos) {
-      bad_file_name(std::string("the character ") + c + ", which no DOS name holds");
+      bad_file_name(
+          joined({"the character ", std::string_view(&c, 1), ", which no DOS name holds"}));
     }
   }
 }
@@ -225,15 +228,15 @@ void walk_components(std::string_view rest, DosName& result, std::vector<std::st
       continue;
     }
     if (part[0] == '.') {
-      bad_file_name(quoted(part) + " begins with a dot");
+      bad_file_name(joined({"'", part, "' begins with a dot"}));
     }
     std::optional<std::string> shaped = short_form(part);
     if (!shaped) {
       const std::size_t dot = part.find('.');
-      bad_file_name(dot > 8 ? quoted(part) +
-                                  " has more than the eight characters a DOS name has before "
-                                  "its dot"
-                            : quoted(part) + " has a second dot, which no DOS name has");
+      bad_file_name(dot > 8 ? joined({"'", part,
+                                      "' has more than the eight characters a DOS name has "
+                                      "before its dot"})
+                            : joined({"'", part, "' has a second dot, which no DOS name has"}));
     }
     std::string upper = upper_cased(*shaped);
     result.components.push_back({std::move(*shaped), std::move(upper)});
@@ -270,7 +273,7 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
   for (const NameComponent& component : result.components) {
     if (file_system.is_device_name(component.folded)) {
       // It would be the device, in any directory.
-      bad_file_name(quoted(component.written) + " is the name of a device");
+      bad_file_name(joined({"'", component.written, "' is the name of a device"}));
     }
   }
   for (const std::string& directory : host) {
@@ -292,17 +295,18 @@ std::string find_host_path(const DosName& name, Purpose purpose,
     const std::optional<std::string> entry =
         find_entry(file_system, directory, name.components[i], ShortForms::kMatch);
     if (!entry) {
-      raise_error(
-          ErrorNumber::kPathNotFound,
-          "no directory " + shown_host_path(join_host(directory, name.components[i].written)));
+      raise_error(ErrorNumber::kPathNotFound,
+                  joined({"no directory ",
+                          shown_host_path(join_host(directory, name.components[i].written))}));
     }
     directory = join_host(directory, *entry);
     if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
-      raise_error(ErrorNumber::kPathNotFound, shown_host_path(directory) + " is not a directory");
+      raise_error(ErrorNumber::kPathNotFound,
+                  joined({shown_host_path(directory), " is not a directory"}));
     }
   }
   if (file_system.locate(directory).kind != platform::EntryKind::kDirectory) {
-    raise_error(ErrorNumber::kPathNotFound, "no directory " + shown_host_path(directory));
+    raise_error(ErrorNumber::kPathNotFound, joined({"no directory ", shown_host_path(directory)}));
   }
   const NameComponent& last = name.components.back();
   const std::optional<std::string> entry =
