@@ -24,7 +24,7 @@ fresh_dir
   done
   printf '@X07'
   for byte in $(seq 176 223); do
-    printf "\\x$(printf %x "$byte")"
+    printf '%b' "\\x$(printf %x "$byte")"
   done
   printf '\r\n@X1E| @ < & \x01 \x1b[31m a|07b @EXEC:x@ @HANGUP@\r\n@PAUSE@@X8Cend'
 } >GRID.BBS
