@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "check/digest.h"
 #include "display/display_facts.h"
 #include "quote/quote_pick.h"
+#include "rules/digest.h"
 #include "rules/text_rules.h"
 
 namespace adagious::check {
@@ -33,16 +33,8 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   if (text.empty()) {
     report_.warn(file, "is empty: an empty quote can be picked", number);
   }
-  if (text.size() + line.dropped_nuls >= display::kLongestQuote) {
-    report_.warn(file, "is at the 32,766-byte limit", number);
-  }
-  const Digest digest = digest_line(text, upper_, loosened_);
-  if (digest.plain) {
-    rules::check_width(report_, file, number, text.size() + display::kQuoteFrameColumns,
-                       display::kQuoteFrameColumns);
-  } else {
-    rules::check_text(report_, file, number, text, display::kQuoteFrameColumns);
-  }
+  const rules::Digest digest = rules::digest_line(text, upper_, loosened_);
+  rules::check_quote(report_, file, number, text, line.dropped_nuls, digest.plain);
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats: no stretch needs more records than that, and those of the
   // stretches' lines past it are left out when they join.

@@ -3,7 +3,9 @@
 // the usage lines and the help text are all read from this table.
 
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 
 #include "driver/options.h"
 
@@ -81,18 +83,43 @@ Error take_lines(CommandLine& line, const std::string&) {
   return std::nullopt;
 }
 
+// The encodings --from names, in the order the help gives them.
+constexpr std::pair<std::string_view, importer::Encoding> kEncodings[] = {
+    {"utf-8", importer::Encoding::kUtf8},
+    {"utf-16", importer::Encoding::kUtf16},
+    {"windows-1252", importer::Encoding::kWindows1252},
+    {"latin-1", importer::Encoding::kLatin1},
+    {"cp437", importer::Encoding::kCodePage437},
+};
+
 std::vector<std::string_view> encoding_names() {
-  return {"utf-8", "cp437"};
+  std::vector<std::string_view> names;
+  for (const auto& [name, encoding] : kEncodings) {
+    names.push_back(name);
+  }
+  return names;
 }
 
 Error take_encoding(CommandLine& line, const std::string& encoding) {
-  if (encoding == "utf-8" || encoding == "UTF-8") {
-    line.import.options.encoding = importer::Encoding::kUtf8;
-  } else if (encoding == "cp437" || encoding == "CP437") {
-    line.import.options.encoding = importer::Encoding::kCodePage437;
-  } else {
-    return "--from takes utf-8 or cp437, not " + encoding;
+  std::string folded = encoding;
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& [name, named] : kEncodings) {
+    if (folded == name) {
+      line.import.options.encoding = named;
+      return std::nullopt;
+    }
   }
+  return "--from takes " + sentence(encoding_names()) + ", not " + encoding;
+}
+
+Error take_keep_codes(CommandLine& line, const std::string&) {
+  line.import.options.keep_codes = true;
+  return std::nullopt;
+}
+
+Error take_append(CommandLine& line, const std::string&) {
+  line.import.append = true;
   return std::nullopt;
 }
 
@@ -231,7 +258,8 @@ constexpr Option kOptions[] = {
      .goes_with = with({Request::kImport}),
      .help = "turn text (standard input unless files are named) into\n"
              "a quote file on standard output: one quote a line, CR LF,\n"
-             "code page 437; fortune files and UTF-8 are recognised;\n"
+             "code page 437; fortune files, UTF-8, UTF-16 and\n"
+             "Windows-1252 are recognised, programs passed over;\n"
              "exit 0 none dropped, 1 some",
      .take = take_nothing},
     {.name = "--fortune",
@@ -248,7 +276,8 @@ constexpr Option kOptions[] = {
      .value_text = "an encoding",
      .choices = encoding_names,
      .goes_with = with({Request::kImport}),
-     .help = "read the text as utf-8 or cp437",
+     .help = "read the text as utf-8, utf-16, windows-1252, latin-1\n"
+             "or cp437",
      .take = take_encoding},
     {.name = "--max-width",
      .value = Value::kNext,
@@ -257,6 +286,14 @@ constexpr Option kOptions[] = {
      .goes_with = with({Request::kImport}),
      .help = "drop quotes wider than N columns once framed",
      .take = take_max_width},
+    {.name = "--keep-codes",
+     .goes_with = with({Request::kImport}),
+     .help = "keep the text's display codes live, not left out",
+     .take = take_keep_codes},
+    {.name = "--append",
+     .goes_with = with({Request::kImport}),
+     .help = "keep the quotes of the --output file and add after them",
+     .take = take_append},
     {.name = "--export",
      .value = Value::kNext,
      .value_word = "FORMAT",

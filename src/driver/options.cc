@@ -275,6 +275,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       return usage_error(*wrong);
     }
   }
+  if (line.import.append && !line.import.output) {
+    return usage_error("--append adds to the file that --output names");
+  }
   return line;
 }
 

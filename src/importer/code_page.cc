@@ -1,9 +1,10 @@
 #include "importer/code_page.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/glyphs.h"
 
@@ -80,121 +81,12 @@ const std::unordered_map<char32_t, std::uint8_t>& glyph_bytes() {
   return bytes;
 }
 
-// Common characters code page 437 lacks, and their plain stand-ins.
-constexpr std::pair<char32_t, std::string_view> kStandIns[] = {
-    // Blanks and invisible characters.
-    {0x00A0, " "},
-    {0x2000, " "},
-    {0x2001, " "},
-    {0x2002, " "},
-    {0x2003, " "},
-    {0x2004, " "},
-    {0x2005, " "},
-    {0x2006, " "},
-    {0x2007, " "},
-    {0x2008, " "},
-    {0x2009, " "},
-    {0x200A, " "},
-    {0x202F, " "},
-    {0x205F, " "},
-    {0x3000, " "},
-    {0x00AD, ""},
-    {0x200B, ""},
-    {0x200C, ""},
-    {0x200D, ""},
-    {0x2060, ""},
-    {0xFEFF, ""},
-    // Quotation marks and apostrophes.
-    {0x2018, "'"},
-    {0x2019, "'"},
-    {0x201A, "'"},
-    {0x201B, "'"},
-    {0x2032, "'"},
-    {0x00B4, "'"},
-    {0x02BC, "'"},
-    {0x201C, "\""},
-    {0x201D, "\""},
-    {0x201E, "\""},
-    {0x201F, "\""},
-    {0x2033, "\""},
-    {0x2039, "<"},
-    {0x203A, ">"},
-    // Dashes, the ellipsis and other punctuation.
-    {0x2010, "-"},
-    {0x2011, "-"},
-    {0x2012, "-"},
-    {0x2013, "-"},
-    {0x2212, "-"},
-    {0x2014, "--"},
-    {0x2015, "--"},
-    {0x2026, "..."},
-    {0x2022, "*"},
-    {0x2027, "-"},
-    {0x02C6, "^"},
-    {0x02DC, "~"},
-    {0x00D7, "x"},
-    {0x00A6, "|"},
-    {0x00A7, "S"},
-    {0x00A8, "\""},
-    {0x00B8, ","},
-    {0x00B9, "1"},
-    {0x00B3, "3"},
-    {0x00BE, "3/4"},
-    // Signs.
-    {0x00A9, "(C)"},
-    {0x00AE, "(R)"},
-    {0x2122, "(TM)"},
-    {0x20AC, "EUR"},
-    // Latin letters with marks the code page has no glyph for.
-    {0x00C0, "A"},
-    {0x00C1, "A"},
-    {0x00C2, "A"},
-    {0x00C3, "A"},
-    {0x00C8, "E"},
-    {0x00CA, "E"},
-    {0x00CB, "E"},
-    {0x00CC, "I"},
-    {0x00CD, "I"},
-    {0x00CE, "I"},
-    {0x00CF, "I"},
-    {0x00D0, "D"},
-    {0x00D2, "O"},
-    {0x00D3, "O"},
-    {0x00D4, "O"},
-    {0x00D5, "O"},
-    {0x00D8, "O"},
-    {0x00D9, "U"},
-    {0x00DA, "U"},
-    {0x00DB, "U"},
-    {0x00DD, "Y"},
-    {0x00DE, "Th"},
-    {0x00E3, "a"},
-    {0x00F0, "d"},
-    {0x00F5, "o"},
-    {0x00F8, "o"},
-    {0x00FD, "y"},
-    {0x00FE, "th"},
-    {0x0152, "OE"},
-    {0x0153, "oe"},
-    {0x0160, "S"},
-    {0x0161, "s"},
-    {0x017D, "Z"},
-    {0x017E, "z"},
-    {0x0178, "Y"},
-    {0x0141, "L"},
-    {0x0142, "l"},
-    {0x010C, "C"},
-    {0x010D, "c"},
-    {0x0106, "C"},
-    {0x0107, "c"},
-    {0x0150, "O"},
-    {0x0151, "o"},
-    {0x0170, "U"},
-    {0x0171, "u"},
-    {0x011B, "e"},
-    {0x0159, "r"},
-    {0x0158, "R"},
+struct StandIn {
+  char32_t code_point;
+  std::string_view bytes;
 };
+
+#include "importer/code_tables.inc"
 
 }  // namespace
 
@@ -202,16 +94,45 @@ std::optional<std::string> to_code_page_437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) {
     return std::string(1, static_cast<char>(code_point));
   }
-  for (const auto& [stand_in_for, stand_in] : kStandIns) {
-    if (stand_in_for == code_point) {
-      return std::string(stand_in);
-    }
-  }
   const auto& bytes = glyph_bytes();
   if (const auto found = bytes.find(code_point); found != bytes.end()) {
     return std::string(1, static_cast<char>(found->second));
   }
+  const auto* const end = std::end(kStandIns);
+  const auto* const found = std::lower_bound(
+      std::begin(kStandIns), end, code_point,
+      [](const StandIn& stand_in, char32_t point) { return stand_in.code_point < point; });
+  if (found != end && found->code_point == code_point) {
+    return std::string(found->bytes);
+  }
   return std::nullopt;
+}
+
+std::optional<std::uint8_t> control_glyph_byte(char32_t code_point) {
+  for (unsigned byte = 1; byte < 0x80; byte = byte == 0x1F ? 0x7F : byte + 1) {
+    if (platform::glyph_utf16(static_cast<std::uint8_t>(byte)) == code_point) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string why_lacking(char32_t code_point) {
+  char text[128];
+  if (const std::optional<std::uint8_t> control = control_glyph_byte(code_point)) {
+    std::snprintf(text, sizeof text,
+                  "U+%04X, which code page 437 has only as the control byte 0x%02X, which a "
+                  "quote cannot hold",
+                  static_cast<unsigned>(code_point), static_cast<unsigned>(*control));
+  } else {
+    std::snprintf(text, sizeof text, "U+%04X, which code page 437 cannot show",
+                  static_cast<unsigned>(code_point));
+  }
+  return text;
+}
+
+char32_t windows_1252_character(std::uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
 }
 
 }  // namespace adagious::importer

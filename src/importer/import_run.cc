@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kChannel = 2;
 constexpr std::string_view kStandardInput = "standard input";
+constexpr std::size_t kBlock = 65536;
+// Standard output is handed this much at a time.
+constexpr std::size_t kOutputBatch = 65536;
 
 // Raises the error of a host fault met on an input, naming the input.
 [[noreturn]] void raise_fault_on(std::string_view name, error::Operation operation,
@@ -19,75 +22,170 @@ constexpr std::string_view kStandardInput = "standard input";
   throw error::RunError{error::error_for(operation, fault), std::string(name), {}};
 }
 
-// The whole of one input, read from the host.
-Source read_source(platform::FileSystem& file_system, const std::string& path) {
-  Source source{path, {}};
+// The quotes as CR LF lines on the output channel, once it is open; until
+// then they are held (the lines of the file appended to, read before it is
+// opened, since a file written in place is cut short as it is written).
+class ToFile final : public QuoteSink {
+ public:
+  explicit ToFile(textfile::Channels& files) : files_(files) {}
+  void take(std::string_view quote) override {
+    if (open_) {
+      files_.write_line(kChannel, quote);
+    } else {
+      held_.emplace_back(quote);
+    }
+  }
+  void open(const std::string& path) {
+    files_.open_host_file_for_writing(path, kChannel);
+    open_ = true;
+    for (const std::string& quote : held_) {
+      files_.write_line(kChannel, quote);
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+  }
+
+ private:
+  textfile::Channels& files_;
+  bool open_ = false;
+  std::vector<std::string> held_;
+};
+
+// The quotes as CR LF lines on standard output, in batches.
+class ToStandardOutput final : public QuoteSink {
+ public:
+  explicit ToStandardOutput(platform::Terminal& terminal) : terminal_(terminal) {}
+  void take(std::string_view quote) override {
+    batch_ += quote;
+    batch_ += "\r\n";
+    if (batch_.size() >= kOutputBatch) {
+      flush();
+    }
+  }
+  void flush() {
+    terminal_.write(batch_);
+    terminal_.flush();
+    batch_.clear();
+  }
+
+ private:
+  platform::Terminal& terminal_;
+  std::string batch_;
+};
+
+// Feeds one host file to the importer a block at a time, up to its end or
+// until the importer wants no more of it.
+void import_file(platform::FileSystem& file_system, const std::string& path, Importer& importer,
+                 Importer::Taking taking) {
   const platform::Opened file = file_system.open_read(path);
   if (file.fault != platform::Fault::kNone) {
     raise_fault_on(path, error::Operation::kOpenRead, file.fault);
   }
-  std::uint8_t block[65536];
+  importer.begin(path, taking);
+  std::string block(kBlock, '\0');
   for (;;) {
-    const platform::Transferred got = file_system.read(file.handle, block, sizeof block);
+    const platform::Transferred got =
+        file_system.read(file.handle, reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
     if (got.fault != platform::Fault::kNone) {
       file_system.close(file.handle);
       raise_fault_on(path, error::Operation::kRead, got.fault);
     }
-    if (got.count == 0) {
+    if (got.count == 0 || !importer.feed(std::string_view(block).substr(0, got.count))) {
       break;
     }
-    source.bytes.append(reinterpret_cast<const char*>(block), got.count);
   }
   file_system.close(file.handle);
-  return source;
+  importer.end();
+}
+
+void import_standard_input(Importer& importer) {
+  importer.begin(kStandardInput);
+  std::string block(kBlock, '\0');
+  for (;;) {
+    const platform::Transferred got =
+        platform::read_standard_input(reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
+    if (got.fault != platform::Fault::kNone) {
+      raise_fault_on(kStandardInput, error::Operation::kRead, got.fault);
+    }
+    if (got.count == 0 || !importer.feed(std::string_view(block).substr(0, got.count))) {
+      break;
+    }
+  }
+  importer.end();
+}
+
+// The file --append adds to, if it is there: its lines as they stand.
+void import_appended(platform::FileSystem& file_system, const std::string& path,
+                     Importer& importer) {
+  if (file_system.locate(path).kind != platform::EntryKind::kMissing) {
+    import_file(file_system, path, importer, Importer::Taking::kAsQuoteFile);
+  }
+}
+
+// Every input in turn.
+void import_inputs(platform::FileSystem& file_system, const ImportRequest& request,
+                   Importer& importer) {
+  if (request.files.empty()) {
+    import_standard_input(importer);
+  }
+  for (const std::string& path : request.files) {
+    if (file_system.locate(path).kind == platform::EntryKind::kDirectory) {
+      importer.skip(path, "is a directory");
+      continue;
+    }
+    import_file(file_system, path, importer, Importer::Taking::kAsText);
+  }
+}
+
+// What was read and done goes to standard error, line by line.
+void tell(platform::Terminal& terminal, const std::string& report) {
+  for (std::size_t start = 0; start < report.size();) {
+    const std::size_t end = report.find('\n', start);
+    terminal.report(report.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 }  // namespace
 
 int import_run(platform::Host& host, textfile::Channels& files, const ImportRequest& request) {
-  std::vector<Source> sources;
-  if (request.files.empty()) {
-    Source source{std::string(kStandardInput), {}};
-    if (const platform::Fault fault = platform::read_standard_input(source.bytes);
-        fault != platform::Fault::kNone) {
-      raise_fault_on(kStandardInput, error::Operation::kRead, fault);
-    }
-    sources.push_back(std::move(source));
-  }
-  for (const std::string& path : request.files) {
-    sources.push_back(read_source(host.file_system, path));
-  }
-  const Imported imported = import_quotes(sources, request.options);
-  // What was read and done goes to standard error, line by line.
-  for (std::size_t start = 0; start < imported.report.size();) {
-    const std::size_t end = imported.report.find('\n', start);
-    host.terminal.report(imported.report.substr(start, end - start));
-    start = end + 1;
-  }
-  if (imported.quotes.empty()) {
-    error::raise_error(error::ErrorNumber::kInputPastEndOfFile);
-  }
+  std::uint64_t written = 0;
+  std::string report;
+  std::uint64_t dropped = 0;
   if (request.output) {
-    // Never over an input, nor over the configuration.
+    // Never over an input, nor over the configuration; the output is opened
+    // first, so that a name it cannot take fails before the work is done.
     for (const std::string& path : request.files) {
       files.guard_host_file(path);
     }
     files.guard("ADAGIOUS.CFG");
-    files.open_for_writing(*request.output, kChannel);
-    for (const std::string& quote : imported.quotes) {
-      files.write_line(kChannel, quote);
+    ToFile sink(files);
+    Importer importer(request.options, sink);
+    if (request.append) {
+      import_appended(host.file_system, *request.output, importer);
     }
-    files.close(kChannel);
+    sink.open(*request.output);
+    import_inputs(host.file_system, request, importer);
+    written = importer.written();
+    dropped = importer.dropped() + importer.skipped();
+    report = importer.report(*request.output);
+    if (written != 0) {
+      files.close(kChannel);
+    }
   } else {
-    std::string text;
-    for (const std::string& quote : imported.quotes) {
-      text += quote;
-      text += "\r\n";
-    }
-    host.terminal.write(text);
-    host.terminal.flush();
+    ToStandardOutput sink(host.terminal);
+    Importer importer(request.options, sink);
+    import_inputs(host.file_system, request, importer);
+    sink.flush();
+    written = importer.written();
+    dropped = importer.dropped() + importer.skipped();
+    report = importer.report("");
   }
-  return imported.dropped == 0 ? 0 : 1;
+  tell(host.terminal, report);
+  if (written == 0) {
+    error::raise_error(error::ErrorNumber::kInputPastEndOfFile, "no quote left to write");
+  }
+  return dropped == 0 ? 0 : 1;
 }
 
 }  // namespace adagious::importer

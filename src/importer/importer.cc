@@ -1,248 +1,481 @@
 #include "importer/importer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <string_view>
-#include <unordered_set>
 
 #include "display/display_facts.h"
+#include "importer/clean_quote.h"
 #include "importer/code_page.h"
+#include "importer/repeat_table.h"
+#include "rules/digest.h"
 #include "rules/report.h"
+#include "rules/text_rules.h"
 
 namespace adagious::importer {
 
 namespace {
 
-// The lines of a text, each ended by CR LF, LF or CR (or by the end).
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\r' || text[at] == '\n') {
-      lines.push_back(text.substr(start, at - start));
-      if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-        ++at;
-      }
-      start = at + 1;
-    }
-  }
-  if (start < text.size()) {
-    lines.push_back(text.substr(start));
-  }
-  return lines;
-}
+// How much of an input's start tells what it is (text or not, a fortune
+// file or lines), and how much from its first byte above 0x7F tells its
+// encoding.
+constexpr std::size_t kLookedAt = 65536;
+// The raw bytes kept of one line or record: far more than any quote a run
+// takes can be made from, so that one endless line cannot fill the memory.
+constexpr std::size_t kRawLimit = std::size_t{1} << 20;
 
 bool is_fortune_separator(std::string_view line) {
   return line == "%";
 }
 
-// A quote as the text holds it, and the line of the text it starts on.
-struct Record {
-  std::uint64_t line;
-  std::string text;
-};
-
-std::vector<Record> records_of(const std::vector<std::string_view>& lines, Layout layout) {
-  std::vector<Record> records;
-  if (layout == Layout::kLines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      records.push_back({i + 1, std::string(lines[i])});
-    }
-    return records;
-  }
-  // A fortune's lines are joined by blanks; an attribution line ("\t\t--
-  // Author") joins as " -- Author" once blanks are squeezed.
-  std::optional<Record> record;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (is_fortune_separator(lines[i])) {
-      if (record) {
-        records.push_back(std::move(*record));
-        record.reset();
-      }
-      continue;
-    }
-    if (!record) {
-      record = Record{i + 1, std::string(lines[i])};
-    } else {
-      record->text += ' ';
-      record->text += lines[i];
+// Whether a text holds a line of only '%'.
+bool holds_separator(std::string_view text) {
+  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+    const bool starts = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+    const bool ends = at + 1 == text.size() || text[at + 1] == '\n' || text[at + 1] == '\r';
+    if (starts && ends) {
+      return true;
     }
   }
-  if (record) {
-    records.push_back(std::move(*record));
-  }
-  return records;
+  return false;
 }
 
-// The bytes after an ESC that belong to its terminal control sequence:
-// for ESC [, its parameters and its final byte; what a sequence makes a
-// terminal do has no place in a quote, and leaving its text would show as
-// litter.
-std::size_t escape_sequence_rest(std::string_view after) {
-  if (after.empty() || after[0] != '[') {
-    return 0;
-  }
-  std::size_t length = 1;
-  while (length < after.size() && after[length] >= 0x20 && after[length] <= 0x3F) {
-    ++length;
-  }
-  if (length < after.size() && after[length] >= 0x40 && after[length] <= 0x7E) {
-    ++length;
-  }
-  return length;
-}
-
-// A quote in code page 437, and what it took to make it.
-struct Cleaned {
-  std::string text;
-  bool controls_dropped = false;
-  std::optional<char32_t> lacking;  // A character with no byte or stand-in.
-  bool malformed = false;           // Bytes that are no UTF-8.
-};
-
-Cleaned clean(std::string_view raw, Encoding encoding, bool squeeze) {
-  Cleaned cleaned;
-  const auto add = [&](char byte) {
-    if (byte == ' ' && (cleaned.text.empty() || (squeeze && cleaned.text.back() == ' '))) {
-      return;  // No blank first, nor two together in a fortune.
-    }
-    cleaned.text += byte;
-  };
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto byte = static_cast<std::uint8_t>(raw[at]);
-    if (byte < 0x20 || byte == 0x7F) {
-      if (byte == '\t') {
-        add(' ');
-      } else {
-        cleaned.controls_dropped = true;
-      }
-      // A backspace strikes a byte over the one before it, as text made for
-      // printers underlines ("_\bU") and accents ("'\be"): the later stays.
-      if (byte == '\b' && !cleaned.text.empty()) {
-        cleaned.text.pop_back();
-      }
-      ++at;
-      if (byte == 0x1B) {
-        at += escape_sequence_rest(raw.substr(at));
-      }
-      continue;
-    }
-    if (encoding == Encoding::kCodePage437 || byte < 0x80) {
-      add(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    const Decoded decoded = decode_utf8(raw.substr(at));
-    at += decoded.length;
-    if (!decoded.code_point) {
-      cleaned.malformed = true;
-      continue;
-    }
-    const std::optional<std::string> bytes = to_code_page_437(*decoded.code_point);
-    if (!bytes) {
-      cleaned.lacking = cleaned.lacking.value_or(*decoded.code_point);
-      continue;
-    }
-    for (const char c : *bytes) {
-      add(c);
-    }
-  }
-  while (!cleaned.text.empty() && cleaned.text.back() == ' ') {
-    cleaned.text.pop_back();
-  }
-  return cleaned;
-}
-
-std::string code_point_name(char32_t code_point) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-  return name;
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 }  // namespace
 
-Imported import_quotes(const std::vector<Source>& sources, const ImportOptions& options) {
-  Imported imported;
-  rules::Report report(options.every_line ? SIZE_MAX : rules::Report::kLinesShown);
-  std::string how;
-  std::unordered_set<std::string> kept;
-  std::uint64_t read = 0;
-  const auto drop = [&](const std::string& file, const std::string& why, std::uint64_t line) {
-    report.warn(file, "dropped: " + why, line);
-    ++imported.dropped;
+// What is known of the input being read.
+struct InputState {
+  enum class Stage : std::uint8_t {
+    kLooking,     // Its first bytes are gathered to tell what it is.
+    kHolding,     // Its bytes from the first above 0x7F are gathered to tell the encoding.
+    kFlowing,     // Its lines are taken as they come.
+    kPassedOver,  // It is no text.
   };
-  for (const Source& source : sources) {
-    const std::vector<std::string_view> lines = split_lines(source.bytes);
-    Layout layout = options.layout;
-    if (layout == Layout::kRecognise) {
-      bool separated = false;
-      for (const std::string_view line : lines) {
-        separated = separated || is_fortune_separator(line);
-      }
-      layout = separated ? Layout::kFortune : Layout::kLines;
+  std::string name;
+  Importer::Taking taking = Importer::Taking::kAsText;
+  Stage stage = Stage::kLooking;
+  std::string held;
+  std::size_t held_from = 0;  // Holding: the bytes of the line in front of those held.
+  Encoding encoding = Encoding::kRecognise;  // Until a byte above 0x7F tells it.
+  bool big_endian = false;
+  std::optional<Utf16Decoder> utf16;
+  std::uint8_t high_bits = 0;  // The bytes read or'ed together.
+  Layout layout = Layout::kLines;
+  // The line being read, and the record (a fortune's lines) being made.
+  std::string line;
+  bool line_too_long = false;
+  bool after_carriage_return = false;
+  std::uint64_t lines = 0;
+  std::string record;
+  bool record_open = false;
+  bool record_too_long = false;
+  std::uint64_t record_line = 0;
+  std::uint64_t records = 0;
+};
+
+struct Importer::State : InputState {
+  State(const ImportOptions& chosen, QuoteSink& to)
+      : options(chosen),
+        sink(to),
+        findings(chosen.every_line ? SIZE_MAX : rules::Report::kLinesShown) {}
+
+  ImportOptions options;
+  QuoteSink& sink;
+  rules::Report findings;
+  std::string how;  // How each input was read, a line each.
+  RepeatTable kept;
+  std::uint64_t read = 0;
+  std::uint64_t written = 0;
+  std::uint64_t dropped = 0;
+  std::uint64_t skipped = 0;
+  std::string decoded;
+  Cleaned cleaned;
+  std::string upper;
+  std::string loosened;
+
+  void begin(std::string_view input, Taking how_taken);
+  void look();
+  void take(std::string_view bytes);
+  void split(std::string_view bytes);
+  void split_lines(std::string_view bytes);
+  void release_held();
+  void end();
+  void pass_over(std::string_view why);
+  void end_line(std::string_view text, bool too_long);
+  void end_record(std::string_view raw, std::uint64_t at_line, bool too_long);
+  void drop(std::string_view why, std::uint64_t at_line);
+  std::string encoding_told() const;
+};
+
+void Importer::State::begin(std::string_view input, Taking how_taken) {
+  static_cast<InputState&>(*this) = InputState{};
+  name = std::string(input);
+  taking = how_taken;
+  encoding = options.encoding;
+  layout = options.layout == Layout::kRecognise ? Layout::kLines : options.layout;
+  if (taking == Taking::kAsQuoteFile) {
+    encoding = Encoding::kCodePage437;
+    layout = Layout::kLines;
+  }
+}
+
+// Tells from the first bytes whether the input is text, its byte-order
+// mark or UTF-16 NULs, and whether it is a fortune file; then takes them.
+void Importer::State::look() {
+  stage = Stage::kFlowing;
+  std::string first = std::move(held);
+  held.clear();
+  std::string_view text = first;
+  if (taking == Taking::kAsText) {
+    const Sniffed sniffed = sniff(text);
+    if (sniffed.kind == Sniffed::Kind::kBinary && options.encoding != Encoding::kUtf16) {
+      pass_over("is binary");
+      return;
     }
-    Encoding encoding = options.encoding;
-    if (encoding == Encoding::kRecognise) {
-      encoding = looks_like_utf8(source.bytes) ? Encoding::kUtf8 : Encoding::kCodePage437;
+    if (sniffed.kind == Sniffed::Kind::kFortuneIndex) {
+      pass_over("is a fortune index (made by strfile), not the fortunes");
+      return;
     }
-    const std::vector<Record> records = records_of(lines, layout);
-    const bool ascii = std::none_of(source.bytes.begin(), source.bytes.end(),
-                                    [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
-    how += source.name + ": read as " +
-           (layout == Layout::kFortune ? "a fortune file" : "one quote a line") + " in " +
-           (ascii                         ? "ASCII"
-            : encoding == Encoding::kUtf8 ? "UTF-8"
-                                          : "code page 437") +
-           ", " + std::to_string(records.size()) + (records.size() == 1 ? " quote\n" : " quotes\n");
-    read += records.size();
-    for (const Record& record : records) {
-      const Cleaned cleaned = clean(record.text, encoding, layout == Layout::kFortune);
-      const std::string& file = source.name;
-      if (cleaned.malformed) {
-        drop(file, "holds bytes that are not UTF-8", record.line);
-        continue;
-      }
-      if (cleaned.lacking) {
-        drop(file,
-             "holds " + code_point_name(*cleaned.lacking) + ", which code page 437 cannot show",
-             record.line);
-        continue;
-      }
-      if (cleaned.text.empty()) {
-        drop(file, "is empty", record.line);
-        continue;
-      }
-      if (cleaned.text.size() > display::kLongestQuote) {
-        drop(file, "is longer than the 32,766 bytes a run takes", record.line);
-        continue;
-      }
-      const std::size_t width = display::framed_width(cleaned.text);
-      if (options.max_width && width > *options.max_width) {
-        drop(file, "is wider than " + std::to_string(*options.max_width) + " columns once framed",
-             record.line);
-        continue;
-      }
-      if (!kept.insert(cleaned.text).second) {
-        drop(file, "repeats an earlier quote", record.line);
-        continue;
-      }
-      if (cleaned.controls_dropped) {
-        report.warn(file, "held control bytes, which were left out", record.line);
-      }
-      if (width > display::kCallerColumns) {
-        report.warn(file,
-                    "is wider than 80 columns once framed: kept, but a caller's screen wraps it",
-                    record.line);
-      }
-      imported.quotes.push_back(cleaned.text);
+    if (encoding == Encoding::kRecognise || encoding == sniffed.encoding) {
+      encoding = sniffed.encoding;
+      text.remove_prefix(sniffed.mark);
+    }
+    big_endian = sniffed.big_endian;
+    if (encoding == Encoding::kUtf16) {
+      utf16.emplace(big_endian);
     }
   }
-  imported.report = how + report.text(imported.quotes.size()) + "read " + std::to_string(read) +
-                    (read == 1 ? " quote, wrote " : " quotes, wrote ") +
-                    std::to_string(imported.quotes.size()) + ", dropped " +
-                    std::to_string(imported.dropped) + "\n";
-  return imported;
+  if (options.layout == Layout::kRecognise && taking == Taking::kAsText) {
+    const std::string_view looked = text.substr(0, kLookedAt);
+    if (utf16) {
+      std::string as_utf8;
+      Utf16Decoder(big_endian).decode(looked, as_utf8);
+      layout = holds_separator(as_utf8) ? Layout::kFortune : Layout::kLines;
+    } else {
+      layout = holds_separator(looked) ? Layout::kFortune : Layout::kLines;
+    }
+  }
+  take(text);
+}
+
+void Importer::State::take(std::string_view bytes) {
+  if (!utf16) {
+    split(bytes);
+    return;
+  }
+  decoded.clear();
+  utf16->decode(bytes, decoded);
+  split(decoded);
+}
+
+// Takes the lines of bytes; while the encoding is still to be told, only
+// up to the first byte above 0x7F, from which the bytes are held until
+// enough of them tell it.
+void Importer::State::split(std::string_view bytes) {
+  if (encoding == Encoding::kRecognise) {
+    const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+    if (high != bytes.end()) {
+      const auto before = static_cast<std::size_t>(high - bytes.begin());
+      // The bytes in front of it on its line tell too.
+      std::string context = line.substr(line.size() - std::min<std::size_t>(line.size(), 8));
+      context +=
+          bytes.substr(before - std::min<std::size_t>(before, 8), std::min<std::size_t>(before, 8));
+      if (const std::size_t end = context.find_last_of("\r\n"); end != std::string::npos) {
+        context.erase(0, end + 1);
+      }
+      split_lines(bytes.substr(0, before));
+      stage = Stage::kHolding;
+      held_from = context.size();
+      held = std::move(context);
+      held.append(bytes.substr(before));
+      if (held.size() - held_from >= kLookedAt) {
+        release_held();
+      }
+      return;
+    }
+  }
+  split_lines(bytes);
+}
+
+void Importer::State::release_held() {
+  const Told told = tell_encoding(held);
+  encoding = told.encoding;
+  if (!told.sure) {
+    findings.warn(name,
+                  "reads as well in code page 437 as in Windows-1252: read as code page 437; "
+                  "--from windows-1252 reads it so",
+                  0);
+  }
+  stage = Stage::kFlowing;
+  std::string bytes = std::move(held);
+  held.clear();
+  split_lines(std::string_view(bytes).substr(held_from));
+  held_from = 0;
+}
+
+void Importer::State::split_lines(std::string_view bytes) {
+  std::uint8_t bits = 0;
+  std::size_t at = 0;
+  if (after_carriage_return && !bytes.empty()) {
+    after_carriage_return = false;
+    at = bytes[0] == '\n' ? 1 : 0;
+  }
+  while (at < bytes.size()) {
+    std::size_t end = at;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+      bits |= static_cast<std::uint8_t>(bytes[end]);
+      ++end;
+    }
+    const std::string_view piece = bytes.substr(at, end - at);
+    if (end == bytes.size()) {
+      // The line goes on in the next bytes.
+      if (line.size() + piece.size() > kRawLimit) {
+        line_too_long = true;
+      } else {
+        line.append(piece);
+      }
+      break;
+    }
+    if (line.empty() && !line_too_long) {
+      end_line(piece, piece.size() > kRawLimit);
+    } else {
+      if (line.size() + piece.size() > kRawLimit) {
+        line_too_long = true;
+      } else {
+        line.append(piece);
+      }
+      end_line(line, line_too_long);
+      line.clear();
+      line_too_long = false;
+    }
+    at = end + 1;
+    if (bytes[end] == '\r') {
+      if (at == bytes.size()) {
+        after_carriage_return = true;
+      } else if (bytes[at] == '\n') {
+        ++at;
+      }
+    }
+  }
+  high_bits |= bits;
+}
+
+void Importer::State::end() {
+  if (stage == Stage::kLooking) {
+    look();
+  }
+  if (stage == Stage::kHolding) {
+    release_held();
+  }
+  if (stage == Stage::kPassedOver) {
+    return;
+  }
+  if (utf16) {
+    decoded.clear();
+    utf16->finish(decoded);
+    split(decoded);
+    if (stage == Stage::kHolding) {
+      release_held();
+    }
+  }
+  if (!line.empty() || line_too_long) {
+    end_line(line, line_too_long);
+    line.clear();
+  }
+  if (record_open) {
+    end_record(record, record_line, record_too_long);
+    record_open = false;
+  }
+  if (taking == Taking::kAsQuoteFile) {
+    how += name + ": added to: " + counted(records, "quote", "quotes") + " kept as they stand\n";
+  } else {
+    how += name + ": read as " +
+           (layout == Layout::kFortune ? "a fortune file" : "one quote a line") + " in " +
+           encoding_told() + ", " + counted(records, "quote", "quotes") + "\n";
+  }
+}
+
+std::string Importer::State::encoding_told() const {
+  if (utf16) {
+    return big_endian ? "UTF-16 BE" : "UTF-16 LE";
+  }
+  if ((high_bits & 0x80) == 0) {
+    return "ASCII";
+  }
+  return std::string(encoding_name(encoding));
+}
+
+void Importer::State::pass_over(std::string_view why) {
+  stage = Stage::kPassedOver;
+  held.clear();
+  findings.warn(name, "skipped: " + std::string(why), 0);
+  ++skipped;
+}
+
+void Importer::State::end_line(std::string_view text, bool too_long) {
+  const std::uint64_t number = ++lines;
+  if (layout == Layout::kLines) {
+    end_record(text, number, too_long);
+    return;
+  }
+  // A fortune's lines are joined by blanks; an attribution line ("\t\t--
+  // Author") joins as " -- Author" once blanks are squeezed.
+  if (!too_long && is_fortune_separator(text)) {
+    if (record_open) {
+      end_record(record, record_line, record_too_long);
+      record_open = false;
+    }
+    return;
+  }
+  if (!record_open) {
+    record_open = true;
+    record_line = number;
+    record_too_long = too_long;
+    record.assign(text.substr(0, kRawLimit));
+    return;
+  }
+  if (too_long || record.size() + 1 + text.size() > kRawLimit) {
+    record_too_long = true;
+  } else {
+    record += ' ';
+    record += text;
+  }
+}
+
+void Importer::State::drop(std::string_view why, std::uint64_t at_line) {
+  findings.warn(name, "dropped: " + std::string(why), at_line);
+  ++dropped;
+}
+
+void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bool too_long) {
+  ++records;
+  ++read;
+  if (taking == Taking::kAsQuoteFile) {
+    const rules::Digest digest = rules::digest_line(raw, upper, loosened);
+    kept.add(digest.loose, digest.exact);
+    sink.take(raw);
+    ++written;
+    return;
+  }
+  if (too_long) {
+    drop("is longer than the 32,766 bytes a run takes", at_line);
+    return;
+  }
+  clean_quote(raw, {encoding, layout == Layout::kFortune, options.keep_codes}, cleaned);
+  const std::string& text = cleaned.text;
+  if (cleaned.malformed) {
+    drop("holds bytes that are not " + std::string(encoding_name(encoding)), at_line);
+    return;
+  }
+  if (cleaned.lacking) {
+    drop("holds " + why_lacking(*cleaned.lacking), at_line);
+    return;
+  }
+  if (text.empty()) {
+    drop("is empty", at_line);
+    return;
+  }
+  if (text.size() > display::kLongestQuote) {
+    drop("is longer than the 32,766 bytes a run takes", at_line);
+    return;
+  }
+  if (options.max_width) {
+    if (const std::size_t width = display::framed_width(text); width > *options.max_width) {
+      drop("is wider than " + std::to_string(*options.max_width) + " columns once framed", at_line);
+      return;
+    }
+  }
+  const rules::Digest digest = rules::digest_line(text, upper, loosened);
+  const RepeatTable::Found found = kept.add(digest.loose, digest.exact);
+  if (found == RepeatTable::Found::kExact) {
+    drop("repeats an earlier quote", at_line);
+    return;
+  }
+  if (cleaned.controls_dropped) {
+    findings.warn(name, "held control bytes, which were left out", at_line);
+  }
+  if (cleaned.codes_dropped) {
+    findings.warn(name, "held display codes, which were left out (--keep-codes keeps them)",
+                  at_line);
+  }
+  if (found == RepeatTable::Found::kLoose) {
+    findings.warn(name, "repeats an earlier quote but for case and blanks: kept", at_line);
+  }
+  // What the check would tell of the quote in the file written.
+  rules::check_quote(findings, name, at_line, text, 0, digest.plain);
+  sink.take(text);
+  ++written;
+}
+
+Importer::Importer(const ImportOptions& options, QuoteSink& sink)
+    : state_(std::make_unique<State>(options, sink)) {}
+
+Importer::~Importer() = default;
+
+void Importer::begin(std::string_view name, Taking taking) {
+  state_->begin(name, taking);
+}
+
+bool Importer::feed(std::string_view bytes) {
+  State& state = *state_;
+  switch (state.stage) {
+    case State::Stage::kPassedOver:
+      return false;
+    case State::Stage::kLooking:
+      state.held.append(bytes);
+      if (state.held.size() >= kLookedAt) {
+        state.look();
+      }
+      break;
+    case State::Stage::kHolding:
+      state.held.append(bytes);
+      if (state.held.size() - state.held_from >= kLookedAt) {
+        state.release_held();
+      }
+      break;
+    case State::Stage::kFlowing:
+      state.take(bytes);
+      break;
+  }
+  return state.stage != State::Stage::kPassedOver;
+}
+
+void Importer::end() {
+  state_->end();
+}
+
+void Importer::skip(std::string_view name, std::string_view why) {
+  state_->findings.warn(name, "skipped: " + std::string(why), 0);
+  ++state_->skipped;
+}
+
+std::uint64_t Importer::written() const {
+  return state_->written;
+}
+
+std::uint64_t Importer::dropped() const {
+  return state_->dropped;
+}
+
+std::uint64_t Importer::skipped() const {
+  return state_->skipped;
+}
+
+std::string Importer::report(std::string_view where) const {
+  const State& state = *state_;
+  std::string text = state.how + state.findings.text(state.written) + "read " +
+                     counted(state.read, "quote", "quotes") + ", wrote " +
+                     std::to_string(state.written);
+  if (!where.empty()) {
+    text += " to " + std::string(where);
+  }
+  text += ", dropped " + std::to_string(state.dropped);
+  if (state.skipped != 0) {
+    text += ", skipped " + counted(state.skipped, "input", "inputs");
+  }
+  return text + "\n";
 }
 
 }  // namespace adagious::importer

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "importer/encodings.h"
 
 namespace adagious::importer {
 
 // How the quotes stand in a text: one a line, or as in a fortune file,
 // records of any number of lines parted by lines holding only a '%'.
 enum class Layout { kRecognise, kLines, kFortune };
-// What the bytes of a text are.
-enum class Encoding { kRecognise, kCodePage437, kUtf8 };
 
 struct ImportOptions {
   Layout layout = Layout::kRecognise;
@@ -20,6 +23,56 @@ struct ImportOptions {
   // only told.
   std::optional<std::size_t> max_width;
   bool every_line = false;  // Tell every line of a kind, not the first few.
+  bool keep_codes = false;  // Leave the display codes of the text live.
+};
+
+// Where the quotes kept go, each as soon as it is made.
+class QuoteSink {
+ public:
+  virtual ~QuoteSink() = default;
+  virtual void take(std::string_view quote) = 0;
+};
+
+// Turns texts, each handed over in pieces of any size, into quotes a run
+// takes: each line (or fortune record) one quote of code page 437 with no
+// control byte, blanks for tabs, no display code (unless kept), no empty
+// quote and no exact repeat (the first is kept), none longer than a run
+// takes, and none with a character the code page has no stand-in for. An
+// input whose first bytes show it is no text is passed over. Memory stays
+// a small constant a input and the repeat table's 12 bytes a quote kept.
+class Importer {
+ public:
+  Importer(const ImportOptions& options, QuoteSink& sink);
+  ~Importer();
+  Importer(const Importer&) = delete;
+  Importer& operator=(const Importer&) = delete;
+
+  // How an input's lines are taken.
+  enum class Taking : std::uint8_t {
+    kAsText,       // By the options: recognised, cleaned and told.
+    kAsQuoteFile,  // As a quote file holds them, each kept as it stands.
+  };
+  // Starts the next input, told by `name`.
+  void begin(std::string_view name, Taking taking = Taking::kAsText);
+  // The input's next bytes. False once the rest of the input is not
+  // wanted: it was found to be no text.
+  bool feed(std::string_view bytes);
+  // Ends the input.
+  void end();
+  // An input passed over unread, and why ("is a directory").
+  void skip(std::string_view name, std::string_view why);
+
+  std::uint64_t written() const;
+  // Quotes dropped and inputs passed over.
+  std::uint64_t dropped() const;
+  std::uint64_t skipped() const;
+  // What was read and done, line by line: how each input was read, the
+  // findings by kind, and a summary naming where the quotes went.
+  std::string report(std::string_view where) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // One text to take quotes from, and the name it is told by.
@@ -31,14 +84,12 @@ struct Source {
 struct Imported {
   std::vector<std::string> quotes;  // Code page 437, one quote each.
   std::string report;               // What was read and done, line by line.
-  std::size_t dropped = 0;
+  std::size_t dropped = 0;          // Quotes dropped and inputs passed over.
 };
 
-// Turns texts into quotes a run takes: each line (or fortune record) one
-// quote of code page 437 with no control byte, blanks for tabs, no empty
-// quote and no exact repeat (the first is kept), none longer than the
-// 32,766 bytes a run takes, and none with a character the code page has no
-// stand-in for.
-Imported import_quotes(const std::vector<Source>& sources, const ImportOptions& options);
+// The Importer over texts in memory, each handed over in pieces of `piece`
+// bytes.
+Imported import_quotes(const std::vector<Source>& sources, const ImportOptions& options,
+                       std::size_t piece = SIZE_MAX);
 
 }  // namespace adagious::importer

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/fault.h"
+#include "platform/file_system.h"
 
 namespace adagious::platform {
 
-// Reads standard input to its end into `bytes`.
-Fault read_standard_input(std::string& bytes);
+// Reads the next bytes of standard input, up to `size` of them; a count of
+// 0 at its end.
+Transferred read_standard_input(std::uint8_t* buffer, std::size_t size);
 
 // Opens /dev/null on any of standard input, output and error that the
 // process was started without, so that no file the program opens later can

@@ -8,20 +8,16 @@
 
 namespace adagious::platform {
 
-Fault read_standard_input(std::string& bytes) {
-  char block[65536];
+Transferred read_standard_input(std::uint8_t* buffer, std::size_t size) {
   for (;;) {
-    const ::ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    const ::ssize_t got = ::read(STDIN_FILENO, buffer, size);
     if (got < 0 && errno == EINTR) {
       continue;
     }
     if (got < 0) {
-      return fault_from_errno(errno);
+      return {0, fault_from_errno(errno)};
     }
-    if (got == 0) {
-      return Fault::kNone;
-    }
-    bytes.append(block, static_cast<std::size_t>(got));
+    return {static_cast<std::size_t>(got), Fault::kNone};
   }
 }
 

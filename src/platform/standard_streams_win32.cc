@@ -5,21 +5,16 @@
 
 namespace adagious::platform {
 
-Fault read_standard_input(std::string& bytes) {
+Transferred read_standard_input(std::uint8_t* buffer, std::size_t size) {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-  char block[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(input, block, sizeof block, &got, nullptr)) {
-      const DWORD error = ::GetLastError();
-      // A pipe whose writer has closed it ends the input.
-      return error == ERROR_BROKEN_PIPE ? Fault::kNone : fault_from_win32(error);
-    }
-    if (got == 0) {
-      return Fault::kNone;
-    }
-    bytes.append(block, got);
+  DWORD got = 0;
+  const DWORD most = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (!::ReadFile(input, buffer, most, &got, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer has closed it ends the input.
+    return {0, error == ERROR_BROKEN_PIPE ? Fault::kNone : fault_from_win32(error)};
   }
+  return {got, Fault::kNone};
 }
 
 void reserve_standard_streams() {

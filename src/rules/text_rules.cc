@@ -115,4 +115,17 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   }
 }
 
+void check_quote(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
+                 std::size_t dropped_nuls, bool plain) {
+  if (text.size() + dropped_nuls >= display::kLongestQuote) {
+    report.warn(file, "is at the 32,766-byte limit", line);
+  }
+  if (plain) {
+    check_width(report, file, line, text.size() + display::kQuoteFrameColumns,
+                display::kQuoteFrameColumns);
+  } else {
+    check_text(report, file, line, text, display::kQuoteFrameColumns);
+  }
+}
+
 }  // namespace adagious::rules

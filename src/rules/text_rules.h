@@ -22,4 +22,11 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
 void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
                  std::size_t frame);
 
+// The rules of one quote as the bulletin frames it: at the longest line a
+// run takes (its `dropped_nuls` counted), then check_text(), or
+// check_width() alone for a quote digest_line() found `plain`. The check
+// and the importer both tell a quote's findings so.
+void check_quote(Report& report, std::string_view file, std::uint64_t line, std::string_view text,
+                 std::size_t dropped_nuls, bool plain);
+
 }  // namespace adagious::rules

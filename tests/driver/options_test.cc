@@ -182,6 +182,9 @@ TEST(CommandLine, EveryOptionWithEveryRequest) {
       if (option.name == "--author" || option.name == "--group") {
         arguments.insert(arguments.end(), {"--sauce", "t"});
       }
+      if (option.name == "--append") {
+        arguments.insert(arguments.end(), {"--output", "x"});
+      }
       const CommandLine line = parse_command_line(arguments);
       if (option.goes_with_request(asked.request)) {
         EXPECT_EQ(line.request, asked.request) << line.text;
@@ -225,8 +228,11 @@ TEST(CommandLine, ImportOptionsAndValuesFromAnywhere) {
     const char* error;
   };
   const Refused refused[] = {
-      {{"--import", "--from", "latin9"}, "--from takes utf-8 or cp437, not latin9"},
-      {{"--import", "--from"}, "--from takes an encoding: utf-8 or cp437"},
+      {{"--import", "--from", "latin9"},
+       "--from takes utf-8, utf-16, windows-1252, latin-1 or cp437, not latin9"},
+      {{"--import", "--from"},
+       "--from takes an encoding: utf-8, utf-16, windows-1252, latin-1 or cp437"},
+      {{"--import", "--append", "more.txt"}, "--append adds to the file that --output names"},
       {{"--import", "--max-width", "wide"}, "--max-width takes a number of columns, not wide"},
       {{"--import", "--bogus"}, "unknown option --bogus"},
       {{"--lines"}, "--lines goes with --import"},
@@ -302,7 +308,8 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
       "       adagious [-C DIR] --qotd\n"
       "       adagious [-C DIR] --qotd-udp\n"
       "       adagious [-C DIR] --import [--fortune] [--lines] [--from ENCODING]\n"
-      "                [--max-width N] [--all] [--output FILE] [FILE...]\n"
+      "                [--max-width N] [--keep-codes] [--append] [--all]\n"
+      "                [--output FILE] [FILE...]\n"
       "       adagious [-C DIR] --export FORMAT [--ice] [--sauce TITLE]\n"
       "                [--author NAME] [--group NAME] [--output FILE] [FILE]\n"
       "       adagious --help | --version\n";
@@ -339,12 +346,16 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "  --import [FILE...]\n"
                 "                   turn text (standard input unless files are named) into\n"
                 "                   a quote file on standard output: one quote a line, CR LF,\n"
-                "                   code page 437; fortune files and UTF-8 are recognised;\n"
+                "                   code page 437; fortune files, UTF-8, UTF-16 and\n"
+                "                   Windows-1252 are recognised, programs passed over;\n"
                 "                   exit 0 none dropped, 1 some\n"
                 "  --fortune        read the text as a fortune file, records parted by '%'\n"
                 "  --lines          read the text as one quote a line\n"
-                "  --from ENCODING  read the text as utf-8 or cp437\n"
+                "  --from ENCODING  read the text as utf-8, utf-16, windows-1252, latin-1\n"
+                "                   or cp437\n"
                 "  --max-width N    drop quotes wider than N columns once framed\n"
+                "  --keep-codes     keep the text's display codes live, not left out\n"
+                "  --append         keep the quotes of the --output file and add after them\n"
                 "  --export FORMAT [FILE]\n"
                 "                   write a display file (the bulletin of ADAGIOUS.CFG\n"
                 "                   unless FILE is given) for another BBS package, on\n"

@@ -58,7 +58,7 @@ const std::vector<Replace>& replaces() {
        {{"/work/ADAGIOUS.DOC", "an older manual\r\n"}, {"/work/FILE_ID.DIZ", "an older note\r\n"}},
        {"/work/ADAGIOUS.DOC", "/work/FILE_ID.DIZ"}},
       {"an import's output",
-       {"--import", "--output", "QUOTES.DAT", "/work/new.txt"},
+       {"--import", "--output", "/work/QUOTES.DAT", "/work/new.txt"},
        {{"/work/new.txt", "first new quote\nsecond new quote\n"},
         {"/work/QUOTES.DAT", "an older quote\r\n"}},
        {"/work/QUOTES.DAT"}},

@@ -26,7 +26,7 @@ expect_same ADAGIOUS.DAT expected
 [ "$(cat err)" = "fortunes: read as a fortune file in ASCII, 3 quotes
 fortunes: line 7: warning: dropped: repeats an earlier quote
 2 quotes; 0 errors, 1 warning
-read 3 quotes, wrote 2, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
+read 3 quotes, wrote 2 to ADAGIOUS.DAT, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
 [ ! -s out ] || fail "$case: standard output holds '$(cat out)'"
 checked_and_run_clean
 grep -q 'Two roads\|Less is more' DAILY.BBS || fail "$case: the bulletin holds no imported quote"
@@ -68,5 +68,56 @@ printf 'one\r\n' >expected
 expect_same ADAGIOUS.DAT expected
 [ "$(tail -1 err)" = "adagious: error 75 (Path/File access error): ADAGIOUS.DAT" ] ||
   fail "$case: standard error holds '$(cat err)'"
+
+case="quotes added to a quote file, under a name of the host's, by an ordinary user"
+operator_dir
+as_operator sh -c "printf 'old quote\r\n' >my_quotes.dat"
+as_operator sh -c "printf 'new quote\nold quote\n' >more.txt"
+run_as_operator 12:00:00 --import --append --output my_quotes.dat more.txt
+expect_status 1
+printf 'old quote\r\nnew quote\r\n' >expected
+expect_same my_quotes.dat expected
+[ "$(cat err)" = "my_quotes.dat: added to: 1 quote kept as they stand
+more.txt: read as one quote a line in ASCII, 2 quotes
+more.txt: line 2: warning: dropped: repeats an earlier quote
+2 quotes; 0 errors, 1 warning
+read 3 quotes, wrote 2 to my_quotes.dat, dropped 1" ] || fail "$case: standard error holds '$(cat err)'"
+[ "$(ls | sort | tr '\n' ' ')" = "err expected more.txt my_quotes.dat out " ] ||
+  fail "$case: directory holds $(ls)"
+
+case="a program, a directory and /dev/zero among the inputs"
+fresh_dir
+mkdir fortunes.d
+printf 'A quote.\n' >quotes.txt
+clock_at 12:00:00
+set +e
+timeout 10 "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --import "$ADAGIOUS" fortunes.d /dev/zero \
+  quotes.txt >out 2>err
+status=$?
+set -e
+expect_status 1
+printf 'A quote.\r\n' >expected
+expect_same out expected
+[ "$(cat err)" = "quotes.txt: read as one quote a line in ASCII, 1 quote
+$ADAGIOUS: warning: skipped: is binary
+fortunes.d: warning: skipped: is a directory
+/dev/zero: warning: skipped: is binary
+1 quote; 0 errors, 3 warnings
+read 1 quote, wrote 1, dropped 0, skipped 3 inputs" ] || fail "$case: standard error holds '$(cat err)'"
+
+case="UTF-16 as Windows saves it, from standard input"
+fresh_dir
+printf '\xff\xfeC\x00a\x00f\x00\xe9\x00\r\x00\n\x00' >utf16.txt
+clock_at 12:00:00
+set +e
+"${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --import <utf16.txt >out 2>err
+status=$?
+set -e
+expect_status 0
+printf 'Caf\x82\r\n' >expected
+expect_same out expected
+[ "$(cat err)" = "standard input: read as one quote a line in UTF-16 LE, 1 quote
+1 quote; nothing found
+read 1 quote, wrote 1, dropped 0" ] || fail "$case: standard error holds '$(cat err)'"
 
 finish

@@ -5,25 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "check/check.h"
-#include "expect_raises.h"
-#include "fake_host.h"
-#include "importer/code_page.h"
-#include "importer/import_run.h"
+#include "quote_file.h"
 
 namespace adagious::importer {
 namespace {
-
-using testkit::FakeHost;
-
-// The file a run of the importer writes: CR LF lines.
-std::string quote_file(const std::vector<std::string>& quotes) {
-  std::string file;
-  for (const std::string& quote : quotes) {
-    file += quote + "\r\n";
-  }
-  return file;
-}
 
 struct Case {
   const char* name;
@@ -38,8 +23,9 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
   fortune.layout = Layout::kFortune;
   ImportOptions lines;
   lines.layout = Layout::kLines;
-  ImportOptions narrow;
-  narrow.max_width = 19;
+  ImportOptions narrow_coded;
+  narrow_coded.max_width = 19;
+  narrow_coded.keep_codes = true;
   ImportOptions every;
   every.every_line = true;
   const std::string wide(80, 'w');
@@ -136,16 +122,32 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        {},
        wide + "\r\n" + wide.substr(0, 77) + "\r\n",
        "t: read as one quote a line in ASCII, 2 quotes\n"
-       "t: line 1: warning: is wider than 80 columns once framed: kept, but a caller's screen "
-       "wraps it\n"
+       "t: line 1: warning: is 83 columns framed (80 + 3) once the codes are left out: a "
+       "caller's screen has 80 and wraps it\n"
        "2 quotes; 0 errors, 1 warning\n"
        "read 2 quotes, wrote 2, dropped 0\n"},
-      {"narrower than asked for", "seventeen columns\nsixteen columns!\n@X0Fcoded @X0Eshort\n",
-       narrow, "sixteen columns!\r\n@X0Fcoded @X0Eshort\r\n",
+      {"narrower than asked for, codes not counted",
+       "seventeen columns\nsixteen columns!\n@X0Fcoded @X0Eshort\n", narrow_coded,
+       "sixteen columns!\r\n@X0Fcoded @X0Eshort\r\n",
        "t: read as one quote a line in ASCII, 3 quotes\n"
        "t: line 1: warning: dropped: is wider than 19 columns once framed\n"
        "2 quotes; 0 errors, 1 warning\n"
        "read 3 quotes, wrote 2, dropped 1\n"},
+      {"display codes left out, and terminal strings whole",
+       "@X1Fblue@X07 @CLS@text@PAUSE@\n@X@X1F1Fjoined\nmail me @home@ or @X1\n"
+       "\x1B]0;owned\x07title\x1B]8;;x\x1B\\link\n\x1BPq#0;2\x1B\\dcs \x1B_apc\x1B\\ \x1B^pm\x1B\\gone\n",
+       {},
+       "blue text\r\njoined\r\nmail me @home@ or @X1\r\ntitlelink\r\ndcs  gone\r\n",
+       "t: read as one quote a line in ASCII, 5 quotes\n"
+       "t: lines 1, 2: warning: held display codes, which were left out (--keep-codes keeps "
+       "them)\n"
+       "t: line 3: warning: holds a malformed @X code, which a caller sees as text\n"
+       "t: line 3: warning: holds an @...@ code the bulletin does not use: a caller may see it "
+       "as text, and a package that expands @ codes (Synchronet, PCBoard) showing the bulletin "
+       "acts on it\n"
+       "t: lines 4, 5: warning: held control bytes, which were left out\n"
+       "5 quotes; 0 errors, 6 warnings\n"
+       "read 5 quotes, wrote 5, dropped 0\n"},
       {"every line told", "\n\n\n\n\n\n\nx\n", every, "x\r\n",
        "t: read as one quote a line in ASCII, 8 quotes\n"
        "t: lines 1, 2, 3, 4, 5, 6, 7: warning: dropped: is empty\n"
@@ -156,24 +158,49 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        {},
        std::string(32766, 'x') + "\r\n",
        "t: read as one quote a line in ASCII, 1 quote\n"
-       "t: line 1: warning: is wider than 80 columns once framed: kept, but a caller's screen "
-       "wraps it\n"
-       "1 quote; 0 errors, 1 warning\n"
+       "t: line 1: warning: is at the 32,766-byte limit\n"
+       "t: line 1: warning: is 32769 columns framed (32766 + 3) once the codes are left out: a "
+       "caller's screen has 80 and wraps it\n"
+       "1 quote; 0 errors, 2 warnings\n"
        "read 1 quote, wrote 1, dropped 0\n"},
-      {"a line longer than a run takes",
-       std::string(32767, 'x') + "\nok\n",
+      {"a line longer than a run takes, and one as long as it takes",
+       std::string(32767, 'x') + "\n" + std::string(32766, 'y') + "\nok\n",
        {},
-       "ok\r\n",
-       "t: read as one quote a line in ASCII, 2 quotes\n"
+       std::string(32766, 'y') + "\r\nok\r\n",
+       "t: read as one quote a line in ASCII, 3 quotes\n"
+       "t: line 1: warning: dropped: is longer than the 32,766 bytes a run takes\n"
+       "t: line 2: warning: is at the 32,766-byte limit\n"
+       "t: line 2: warning: is 32769 columns framed (32766 + 3) once the codes are left out: a "
+       "caller's screen has 80 and wraps it\n"
+       "2 quotes; 0 errors, 3 warnings\n"
+       "read 3 quotes, wrote 2, dropped 1\n"},
+      {"a line far longer than a run takes, in a fortune",
+       "a\n" + std::string(3 << 20, 'z') + "\n%\nb\n", fortune, "b\r\n",
+       "t: read as a fortune file in ASCII, 2 quotes\n"
        "t: line 1: warning: dropped: is longer than the 32,766 bytes a run takes\n"
        "1 quote; 0 errors, 1 warning\n"
        "read 2 quotes, wrote 1, dropped 1\n"},
+      {"repeats but for case and blanks kept and told",
+       "Less is more.\nless  is MORE.\nLess is more.\n",
+       {},
+       "Less is more.\r\nless  is MORE.\r\n",
+       "t: read as one quote a line in ASCII, 3 quotes\n"
+       "t: line 2: warning: repeats an earlier quote but for case and blanks: kept\n"
+       "t: line 3: warning: dropped: repeats an earlier quote\n"
+       "2 quotes; 0 errors, 2 warnings\n"
+       "read 3 quotes, wrote 2, dropped 1\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Imported imported = import_quotes({{"t", c.bytes}}, c.options);
-    EXPECT_EQ(quote_file(imported.quotes), c.quotes);
-    EXPECT_EQ(imported.report, c.report);
+  // However the bytes come in, the quotes and the report are the same.
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, SIZE_MAX}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + std::string(", in pieces of ") + std::to_string(piece));
+      if (piece < 7 && c.bytes.size() > 100000) {
+        continue;  // A byte at a time, megabytes take long for nothing new.
+      }
+      const Imported imported = import_quotes({{"t", c.bytes}}, c.options, piece);
+      EXPECT_EQ(quote_file(imported.quotes), c.quotes);
+      EXPECT_EQ(imported.report, c.report);
+    }
   }
 }
 
@@ -186,162 +213,6 @@ TEST(Import, RepeatsAcrossFilesAreDroppedAfterTheFirst) {
             "b: line 1: warning: dropped: repeats an earlier quote\n"
             "2 quotes; 0 errors, 1 warning\n"
             "read 3 quotes, wrote 2, dropped 1\n");
-}
-
-TEST(CodePage, CharactersGoToTheirByteOrAStandIn) {
-  struct Row {
-    char32_t code_point;
-    std::optional<std::string> bytes;
-  };
-  const Row rows[] = {
-      {U'a', "a"},      {0x00E9, "\x82"}, {0x00FC, "\x81"},       {0x00A3, "\x9C"},
-      {0x00BD, "\xAB"}, {0x2500, "\xC4"}, {0x2588, "\xDB"},       {0x03C0, "\xE3"},
-      {0x2018, "'"},    {0x2019, "'"},    {0x201D, "\""},         {0x2013, "-"},
-      {0x2014, "--"},   {0x2026, "..."},  {0x00A0, " "},          {0xFEFF, ""},
-      {0x00C0, "A"},    {0x2122, "(TM)"}, {0x4E2D, std::nullopt}, {0x263A, std::nullopt},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(static_cast<unsigned>(row.code_point));
-    EXPECT_EQ(to_code_page_437(row.code_point), row.bytes);
-  }
-}
-
-// Well-formed UTF-8 only: the shortest form, no code point past U+10FFFF
-// and none of the UTF-16 surrogates, which stand for no character.
-TEST(CodePage, TheDecoderTakesWellFormedUtf8Only) {
-  struct Row {
-    std::string bytes;
-    std::optional<char32_t> code_point;
-    std::size_t length;
-  };
-  const Row rows[] = {
-      {"a", U'a', 1},
-      {"\xC3\xA9", 0x00E9, 2},
-      {"\xE2\x80\x99", 0x2019, 3},
-      {"\xED\x9F\xBF", 0xD7FF, 3},        // The last code point before the surrogates.
-      {"\xED\xA0\x80", std::nullopt, 1},  // U+D800, the first surrogate.
-      {"\xED\xBF\xBF", std::nullopt, 1},  // U+DFFF, the last one.
-      {"\xEE\x80\x80", 0xE000, 3},
-      {"\xF0\x9F\x98\x80", 0x1F600, 4},
-      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
-      {"\xF4\x90\x80\x80", std::nullopt, 1},  // Past U+10FFFF.
-      {"\xC0\xAF", std::nullopt, 1},          // '/' in two bytes.
-      {"\xE0\x80\xAF", std::nullopt, 1},      // And in three.
-      {"\x80", std::nullopt, 1},
-      {"\xE2\x80", std::nullopt, 1},  // Cut short.
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::PrintToString(row.bytes));
-    const Decoded decoded = decode_utf8(row.bytes);
-    EXPECT_EQ(decoded.code_point, row.code_point);
-    EXPECT_EQ(decoded.length, row.length);
-  }
-  // A text with a surrogate in it is no UTF-8, so it is read as code page 437.
-  EXPECT_FALSE(looks_like_utf8("caf\xC3\xA9 \xED\xA0\x80"));
-  EXPECT_TRUE(looks_like_utf8("caf\xC3\xA9 \xED\x9F\xBF"));
-}
-
-// Runs --import over the files of `fake`.
-int import(FakeHost& fake, const ImportRequest& request) {
-  textfile::Channels files(fake.file_system);
-  const int status = import_run(fake.host, files, request);
-  files.close_all();
-  return status;
-}
-
-TEST(ImportRun, WritesToStandardOutputOrTheOutputFileWhole) {
-  FakeHost fake(false);
-  fake.file_system.add_file("/work/list.txt", "one\ntwo\n");
-  fake.file_system.add_file("/work/ADAGIOUS.DAT", "old\r\n");
-  EXPECT_EQ(import(fake, {{"/work/list.txt"}, std::nullopt, {}}), 0);
-  EXPECT_EQ(fake.terminal.output, "one\r\ntwo\r\n");
-  EXPECT_EQ(fake.terminal.errors,
-            "/work/list.txt: read as one quote a line in ASCII, 2 quotes\n"
-            "2 quotes; nothing found\n"
-            "read 2 quotes, wrote 2, dropped 0\n");
-  fake.terminal.output.clear();
-  EXPECT_EQ(import(fake, {{"/work/list.txt"}, "ADAGIOUS.DAT", {}}), 0);
-  EXPECT_EQ(fake.terminal.output, "");
-  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), "one\r\ntwo\r\n");
-  EXPECT_EQ(fake.file_system.paths(),
-            (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.DAT", "/work/list.txt"}));
-}
-
-TEST(ImportRun, FailuresLeaveTheOutputAsItWas) {
-  struct Failure {
-    const char* name;
-    std::vector<std::string> inputs;
-    std::string output;
-    bool fail_writes;
-    error::ErrorNumber number;
-  };
-  const Failure failures[] = {
-      {"the output is an input",
-       {"/work/list.txt", "/work/ADAGIOUS.DAT"},
-       "adagious.dat",
-       false,
-       error::ErrorNumber::kPathFileAccessError},
-      {"the output is the configuration",
-       {"/work/list.txt"},
-       "ADAGIOUS.CFG",
-       false,
-       error::ErrorNumber::kPathFileAccessError},
-      {"a write fails",
-       {"/work/list.txt"},
-       "ADAGIOUS.DAT",
-       true,
-       error::ErrorNumber::kDeviceIoError},
-      {"no quote to write",
-       {"/work/empty.txt"},
-       "ADAGIOUS.DAT",
-       false,
-       error::ErrorNumber::kInputPastEndOfFile},
-      {"an input is missing",
-       {"/work/missing.txt"},
-       "ADAGIOUS.DAT",
-       false,
-       error::ErrorNumber::kFileNotFound},
-  };
-  for (const Failure& f : failures) {
-    SCOPED_TRACE(f.name);
-    FakeHost fake(false);
-    fake.file_system.add_file("/work/list.txt", "one\ntwo\n");
-    fake.file_system.add_file("/work/empty.txt", "\n\n");
-    fake.file_system.add_file("/work/ADAGIOUS.DAT", "old\r\n");
-    fake.file_system.add_file("/work/ADAGIOUS.CFG", "cfg\r\n");
-    if (f.fail_writes) {
-      fake.file_system.fail = [](testkit::Call call) {
-        return call == testkit::Call::kWrite ? platform::Fault::kIoError : platform::Fault::kNone;
-      };
-    }
-    testkit::expect_raises(f.number, [&] { import(fake, {f.inputs, f.output, {}}); });
-    fake.file_system.fail = [](testkit::Call) { return platform::Fault::kNone; };
-    EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), "old\r\n");
-    EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.CFG"), "cfg\r\n");
-    EXPECT_EQ(fake.file_system.paths(),
-              (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT",
-                                        "/work/empty.txt", "/work/list.txt"}));
-  }
-}
-
-// What an import writes, the check finds nothing in but the wide quotes it
-// kept.
-TEST(ImportRun, WhatItWritesPassesTheCheck) {
-  FakeHost fake(false);
-  fake.file_system.add_file(
-      "/work/fortunes",
-      "A \xE2\x80\x9Cquote\xE2\x80\x9D\n%\n\tindented\x1B[0m\n\t\t-- Someone\n%\n" +
-          std::string(90, 'w') + "\n%\nHello\n%\n\n%\nHello\n%\n@X0Fcoded\n%\n");
-  fake.file_system.add_file("/work/ADAGIOUS.CFG", "Header\r\n\r\n\r\nDAILY.BBS\r\n");
-  EXPECT_EQ(import(fake, {{"/work/fortunes"}, "ADAGIOUS.DAT", {}}), 1);
-  fake.terminal.output.clear();
-  textfile::Channels files(fake.file_system);
-  EXPECT_EQ(check::check_run(fake.host, files), 1);
-  files.close_all();
-  EXPECT_EQ(fake.terminal.output,
-            "ADAGIOUS.DAT: line 3: warning: is 93 columns framed (90 + 3) once the codes are "
-            "left out: a caller's screen has 80 and wraps it\n"
-            "5 quotes; 0 errors, 1 warning\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "check/digest.h"
+#include "rules/digest.h"
 
 #include <bit>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "scan/byte_scan.h"
 #include "textfile/ascii.h"
 
-namespace adagious::check {
+namespace adagious::rules {
 
 namespace {
 
@@ -132,4 +132,4 @@ Digest digest_line(std::string_view text, std::string& upper, std::string& loose
   return digest;
 }
 
-}  // namespace adagious::check
+}  // namespace adagious::rules

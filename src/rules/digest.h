@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace adagious::check {
+namespace adagious::rules {
 
 // What a check needs of a line for its width and its repeats.
 struct Digest {
@@ -20,4 +20,4 @@ struct Digest {
 // Digests a line; `upper` and `loosened` are room the call reuses.
 Digest digest_line(std::string_view text, std::string& upper, std::string& loosened);
 
-}  // namespace adagious::check
+}  // namespace adagious::rules

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace adagious::importer {
+
+// The quotes kept so far, as the check's digests of them: for each, the
+// 64-bit hash of the quote loosened (case and runs of blanks left out of
+// account) and 32 bits of the hash of the quote as it stands, 12 bytes a
+// quote in an open table that is at most seven eighths full. Two quotes
+// with both hashes equal are taken for one; the chance that two distinct
+// quotes of ten million share 96 bits is below one in 10^14.
+class RepeatTable {
+ public:
+  enum class Found : std::uint8_t {
+    kNew,    // Not there before; now it is.
+    kLoose,  // Another quote is there that differs in case and blanks alone; now both are.
+    kExact,  // The same quote is there already.
+  };
+
+  // Looks the quote up by its two hashes and adds it when it is not there.
+  Found add(std::uint64_t loose, std::uint64_t exact);
+
+  std::size_t size() const { return size_; }
+  // The bytes the table holds, for the benchmark's figures.
+  std::size_t bytes() const { return looses_.capacity() * 8 + exacts_.capacity() * 4; }
+
+ private:
+  void grow();
+
+  // Slots by the loosened hash; 0 marks a free slot, so a hash of 0 is kept as 1.
+  std::vector<std::uint64_t> looses_;
+  std::vector<std::uint32_t> exacts_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace adagious::importer
