@@ -19,6 +19,15 @@ bool answers_alone(const Option& option) {
   return option.request == Request::kHelp || option.request == Request::kVersion;
 }
 
+// The value of an option that has a default, as its forms show it:
+// [=DAYS].
+std::string default_value_form(const Option& option) {
+  if (option.value != Value::kAfterEquals || option.request) {
+    return "";
+  }
+  return "[=" + std::string(option.value_word) + "]";
+}
+
 // The option as a usage line shows it: -C DIR, --export FORMAT, --check;
 // in brackets where it may be left out.
 std::string usage_form(const Option& option, bool optional) {
@@ -28,6 +37,7 @@ std::string usage_form(const Option& option, bool optional) {
     form += ' ';
     form += option.value_word;
   }
+  form += default_value_form(option);
   form += optional ? "]" : "";
   return form;
 }
@@ -102,6 +112,7 @@ std::string help_form(const Option& option) {
     form += option.short_name.empty() ? " " : "=";
     form += option.value_word;
   }
+  form += default_value_form(option);
   if (!option.alias.empty()) {
     form += ", ";
     form += option.alias;

@@ -73,6 +73,26 @@ Error take_quote(CommandLine& line, const std::string& number) {
   return line.quote ? Error() : "--quote takes a line number, not " + number;
 }
 
+Error take_no_repeat(CommandLine& line, const std::string& days) {
+  // Alone, a year: a quote comes back at the earliest on its day a year on.
+  const std::optional<std::uint64_t> taken = days.empty() ? 365 : whole_number(days, 5);
+  if (!taken || *taken == 0) {
+    return "--no-repeat takes a number of days from 1 to 99999, not " + days;
+  }
+  line.day.no_repeat_days = static_cast<std::uint32_t>(*taken);
+  return std::nullopt;
+}
+
+Error take_once_a_day(CommandLine& line, const std::string&) {
+  line.day.once_a_day = true;
+  return std::nullopt;
+}
+
+Error take_date(CommandLine& line, const std::string& date) {
+  line.day.date = calendar::parse_date(date);
+  return line.day.date ? Error() : "--date takes a date that exists, YYYY-MM-DD, not " + date;
+}
+
 Error take_fortune(CommandLine& line, const std::string&) {
   line.import.options.layout = importer::Layout::kFortune;
   return std::nullopt;
@@ -251,6 +271,25 @@ constexpr Option kOptions[] = {
      .help = "write the bulletin in FORMAT (as --export takes it)\n"
              "into FILE too, each whole, in the same run",
      .take = take_also},
+    {.name = "--no-repeat",
+     .value = Value::kAfterEquals,
+     .value_word = "DAYS",
+     .value_text = "a number of days",
+     .goes_with = with({Request::kRun, Request::kDryRun}),
+     .help = "keep ADAGIOUS.HIS, the history of the quotes shown, and\n"
+             "draw again a quote shown within DAYS days (365)",
+     .take = take_no_repeat},
+    {.name = "--once-a-day",
+     .goes_with = with({Request::kRun, Request::kDryRun}),
+     .help = "show the date's quote again on a second run that day",
+     .take = take_once_a_day},
+    {.name = "--date",
+     .value = Value::kNext,
+     .value_word = "YYYY-MM-DD",
+     .value_text = "a date, YYYY-MM-DD",
+     .goes_with = with({Request::kRun, Request::kDryRun}),
+     .help = "act as on that date, at the clock's time of day",
+     .take = take_date},
     {.name = "--import",
      .request = Request::kImport,
      .arguments = Arguments::kFiles,

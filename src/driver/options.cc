@@ -258,7 +258,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                               : std::string(option.option->name) + " goes with " +
                                     requests_of(*option.option));
     }
-    if (option.option->value == Value::kAfterEquals && !option.value) {
+    if (option.option->value == Value::kAfterEquals && !option.value && option.option->request) {
       continue;  // --preview alone: its file, if any, is an argument.
     }
     if (const std::optional<std::string> wrong =

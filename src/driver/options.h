@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "exporter/export_run.h"
 #include "importer/import_run.h"
 #include "platform/terminal.h"
@@ -30,6 +31,14 @@ enum class Request {
   kUsageError,  // An option that is none, or options that do not go together.
 };
 
+// What a run (or a dry run) asks of the day's quote and its bulletin.
+struct DayOptions {
+  std::optional<std::uint32_t> no_repeat_days;  // --no-repeat[=DAYS]
+  bool once_a_day = false;                      // --once-a-day
+  std::optional<calendar::Date> date;           // --date YYYY-MM-DD
+  bool wrap = false;                            // --wrap
+};
+
 struct CommandLine {
   Request request = Request::kRun;
   // kRun: the arguments joined with single blanks; kUsageError: what is
@@ -43,6 +52,7 @@ struct CommandLine {
   std::optional<std::uint64_t> quote = std::nullopt;
   // --also FORMAT=FILE: more forms of the bulletin the daily job writes.
   std::vector<exporter::AlsoForm> also = {};
+  DayOptions day = {};  // kRun, kDryRun.
   // -C DIR, --directory=DIR: the directory to run in, as if started there.
   std::optional<std::string> directory = std::nullopt;
 };
@@ -51,7 +61,8 @@ struct CommandLine {
 enum class Value {
   kNone,         // --check
   kNext,         // --output FILE or --output=FILE
-  kAfterEquals,  // --preview=FILE only: a word after it is an argument
+  kAfterEquals,  // --preview=FILE only: a word after it is an argument;
+                 // --no-repeat[=DAYS]: alone, the option's default
 };
 
 // Where the arguments that are no option go, for each request.

@@ -16,6 +16,9 @@
 #include "driver/today_runs.h"
 #include "error/error.h"
 #include "errortrap/trap.h"
+#include "history/dated_quotes.h"
+#include "history/day_pick.h"
+#include "history/history.h"
 #include "preview/preview.h"
 #include "quote/generator.h"
 #include "quote/quote_pick.h"
@@ -50,6 +53,7 @@ constexpr std::string_view kSeparator = " \xFE ";
 constexpr std::string_view kProgress1 = "\xFE #1 - Reading ADAGIOUS.DAT \xFE";
 constexpr std::string_view kProgress2 = "\xFE #2 - Using Quote";
 constexpr std::string_view kProgress2Of = "Of";
+constexpr std::string_view kProgress2Dated = "From ";
 constexpr std::string_view kProgress2End = "\xFE";
 constexpr std::string_view kProgress3 = "\xFE #3 - Quote \x10 ";
 constexpr std::string_view kProgress4 = "\xFE #4 - Making ";
@@ -84,17 +88,21 @@ void show_reading(console::Console& console) {
   console.print_line(kProgress1);
 }
 
-// Progress lines #2 to #4: the pick and the total, the quote (running on over
-// as many rows as it needs), and the bulletin path upper-cased, with blanks
-// that wipe out whatever of line #3 ran on into rows 8 and 9.
-void show_pick(console::Console& console, float pick, float count, std::string_view quote_line,
+// Progress lines #2 to #4: the pick and the total (of the dated quotes'
+// file, named, for a dated quote), the quote (running on over as many rows
+// as it needs), and the bulletin path upper-cased, with blanks that wipe out
+// whatever of line #3 ran on into rows 8 and 9.
+void show_pick(console::Console& console, const history::DayQuote& chosen,
                std::string_view bulletin_path) {
   console.print_item(kProgress2);
-  console.print_number(pick);
+  console.print_number(chosen.line);
   console.print_item(kProgress2Of);
-  console.print_number(count);
+  console.print_number(chosen.count);
+  if (chosen.source == history::Source::kDatedQuotes) {
+    console.print_item(std::string(kProgress2Dated) + std::string(history::kDatedQuotesFile) + ' ');
+  }
   console.print_line(kProgress2End);
-  console.print_line(std::string(kProgress3) + std::string(quote_line) + std::string(kProgressEnd));
+  console.print_line(std::string(kProgress3) + chosen.quote + std::string(kProgressEnd));
   console.place_cursor(8, 1);
   console.print_line(std::string(kProgress4) + textfile::upper_cased(bulletin_path) +
                      std::string(kProgressEnd) + std::string(75, ' '));
@@ -138,8 +146,35 @@ float picked(platform::Host& host, float count, std::optional<std::uint64_t> quo
   return quote::pick_from_draw(generator.draw(), count);
 }
 
+namespace {
+
+// The channel the history is written on, beside the bulletin's.
+constexpr int kHistoryChannel = 2;
+
+// The day's quote: the quote asked for, or what the date, the history and
+// the dated quotes give (the plain pick when none has a say).
+history::DayRun chosen_quote(platform::Host& host, textfile::Channels& files, float count,
+                             std::optional<std::uint64_t> quote, const DayOptions& day) {
+  if (quote) {
+    const float pick = picked(host, count, quote);
+    return {{history::Source::kQuotes, pick, count, quote::read_quote(files, pick)}, {}, {}};
+  }
+  quote::Generator generator;
+  generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
+  const history::DayRequest request{day.date.value_or(host.clock.today()), day.no_repeat_days,
+                                    day.once_a_day, true};
+  return history::day_run(files, host.file_system, count, generator, request);
+}
+
+// Whether the run writes the history.
+bool keeps_history(std::optional<std::uint64_t> quote, const DayOptions& day) {
+  return !quote && (day.no_repeat_days || day.once_a_day);
+}
+
+}  // namespace
+
 int run(platform::Host& host, std::string_view command_line, std::optional<std::uint64_t> quote,
-        const std::vector<exporter::AlsoForm>& also) {
+        const std::vector<exporter::AlsoForm>& also, const DayOptions& day) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
   errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
@@ -166,16 +201,26 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
       // From the draw on (the generator seeded from the time of day),
       // failures are in the normal-run region.
       region = kNormalRunRegion;
-      const float pick = picked(host, count, quote);
-      // Second pass: the chosen line.
-      const std::string quote_line = quote::read_quote(files, pick);
-      show_pick(console, pick, count, quote_line, configuration.bulletin_path);
-      // The bulletin, at the path as read.
-      bulletin::write_bulletin(files, configuration, quote_line);
-      // Its other forms, from the same lines.
-      const auto lines = bulletin::bulletin_lines(configuration, quote_line);
+      // Second pass: the chosen line (and the history's and the dated
+      // quotes' files, when they have a say).
+      const history::DayRun chosen = chosen_quote(host, files, count, quote, day);
+      for (const std::string& warning : chosen.warnings) {
+        trap.warn(warning);
+      }
+      show_pick(console, chosen.quote, configuration.bulletin_path);
+      // The bulletin, at the path as read, and its other forms, from the
+      // same lines: never at the history's name.
+      files.hold_name(history::kHistoryFile);
+      bulletin::write_bulletin(files, configuration, chosen.quote.quote);
+      const auto lines = bulletin::bulletin_lines(configuration, chosen.quote.quote);
       exporter::export_forms(files, configuration,
                              std::vector<std::string>(lines.begin(), lines.end()), also);
+      // The history, once the bulletin is written.
+      if (keeps_history(quote, day)) {
+        files.release_name(history::kHistoryFile);
+        history::open_and_write_history(files, chosen.history, kHistoryChannel);
+        files.close(kHistoryChannel);
+      }
       show_completion(console);
     }
   } catch (const error::RunError& failure) {
@@ -193,24 +238,29 @@ int run_preview(platform::Host& host, const std::optional<std::string>& file) {
   });
 }
 
-int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote) {
+int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote, const DayOptions& day) {
   return run_without_screen(host, true, [&](textfile::Channels& files) {
     const config::Configuration configuration = config::read_configuration(files);
     const float count = quote::count_quotes(files);
-    const float pick = picked(host, count, quote);
-    const std::string quote_line = quote::read_quote(files, pick);
+    const history::DayRun chosen = chosen_quote(host, files, count, quote, day);
+    for (const std::string& warning : chosen.warnings) {
+      host.terminal.report("adagious: warning: " + warning);
+    }
     // What the run's open of the bulletin would refuse fails the dry run
     // with the same number, before it shows a bulletin no run would write.
     if (std::optional<error::RunError> failure =
             check::foreseen_failure(files, configuration.bulletin_path)) {
       throw *failure;
     }
-    const auto lines = bulletin::bulletin_lines(configuration, quote_line);
+    const auto lines = bulletin::bulletin_lines(configuration, chosen.quote.quote);
     preview::preview_lines(host, std::vector<std::string>(lines.begin(), lines.end()));
-    host.terminal.write_text("adagious: quote " + std::to_string(static_cast<std::uint64_t>(pick)) +
-                             " of " + std::to_string(static_cast<std::uint64_t>(count)) + " for " +
-                             console::printable(configuration.bulletin_path) +
-                             "; nothing written\n");
+    const std::string from = chosen.quote.source == history::Source::kDatedQuotes
+                                 ? " of " + std::string(history::kDatedQuotesFile)
+                                 : std::string();
+    host.terminal.write_text(
+        "adagious: quote " + std::to_string(static_cast<std::uint64_t>(chosen.quote.line)) +
+        " of " + std::to_string(static_cast<std::uint64_t>(chosen.quote.count)) + from + " for " +
+        console::printable(configuration.bulletin_path) + "; nothing written\n");
     host.terminal.flush();
     return 0;
   });
@@ -236,9 +286,9 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
   }
   switch (line.request) {
     case Request::kRun:
-      return run(host, tail ? *tail : line.text, line.quote, line.also);
+      return run(host, tail ? *tail : line.text, line.quote, line.also, line.day);
     case Request::kDryRun:
-      return run_dry_run(host, line.quote);
+      return run_dry_run(host, line.quote, line.day);
     case Request::kPreview:
       return run_preview(host, line.file);
     case Request::kCheck:

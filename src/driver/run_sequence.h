@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/options.h"
 #include "exporter/export_run.h"
 #include "platform/host.h"
 
@@ -31,15 +32,17 @@ bool selects_documentation(std::string_view command_line);
 // else the error number.
 // `quote`, when given, is written in place of the pick (error 5 when the
 // file has no such line). Each of `also` is written after the bulletin, from
-// the same lines (see exporter::export_forms).
+// the same lines (see exporter::export_forms). `day` asks for the history
+// or another date.
 int run(platform::Host& host, std::string_view command_line,
         std::optional<std::uint64_t> quote = std::nullopt,
-        const std::vector<exporter::AlsoForm>& also = {});
+        const std::vector<exporter::AlsoForm>& also = {}, const DayOptions& day = {});
 
 // Today's pick (or `quote`) and the bulletin the daily job would write with
 // it, shown as the preview shows a file, then a line that says which quote
 // of how many and where it would go. Writes and locks nothing.
-int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote);
+int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote,
+                const DayOptions& day = {});
 
 // The preview of a display file (see preview.h), ending with a line on
 // standard error for a failure. Returns the exit status.

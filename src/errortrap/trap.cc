@@ -119,6 +119,11 @@ void ErrorTrap::report_on_standard_error() {
   for (const std::string& line : failure_lines_) {
     terminal_.report(line);
   }
+  // The run's own warnings (a history started afresh) are told whatever the
+  // outcome: they are news once, and the next run has none.
+  for (const std::string& warning : warnings_) {
+    terminal_.report(std::string(kProgramName) + ": warning: " + warning);
+  }
   if (failure_lines_.empty() && !line_feeds_told_) {
     return;  // Cron mails what a daily job that went well writes here.
   }
@@ -128,6 +133,10 @@ void ErrorTrap::report_on_standard_error() {
             " has LF line ends; save it with CR LF (unix2dos)";
     terminal_.report(line);
   }
+}
+
+void ErrorTrap::warn(std::string text) {
+  warnings_.push_back(std::move(text));
 }
 
 void ErrorTrap::fatal_report(const RunError& failure, std::int32_t region) {

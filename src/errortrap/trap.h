@@ -51,6 +51,9 @@ class ErrorTrap {
   // Tells the files read with LF line ends at the end whatever the run's
   // outcome (the dry run's notice), not only beside a failure.
   void tell_line_feeds() { line_feeds_told_ = true; }
+  // A warning of the run's own, told on standard error with the others at
+  // the end of the run: "adagious: warning: " and the text.
+  void warn(std::string text);
 
  private:
   int finish(int status, std::int32_t region);
@@ -67,6 +70,7 @@ class ErrorTrap {
   platform::BreakSwitch& break_switch_;
   std::vector<std::string> failure_lines_;
   bool line_feeds_told_ = false;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace adagious::errortrap

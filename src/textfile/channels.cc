@@ -177,6 +177,20 @@ void Channels::guard(std::string_view name) {
   }
 }
 
+void Channels::hold_name(std::string_view name) {
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    const std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+    add_guarded(file_system_.identify_path(path), path, std::string(name));
+  } catch (const error::RunError&) {
+    // A name that cannot be written needs no hold.
+  }
+}
+
+void Channels::release_name(std::string_view name) {
+  std::erase_if(guarded_, [&](const Guarded& guarded) { return guarded.name == name; });
+}
+
 void Channels::open_for_writing(std::string_view name, int channel) {
   on_file(name, [&] {
     std::unique_ptr<Entry> opened = new_entry(name, channel, Purpose::kWriting);

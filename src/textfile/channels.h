@@ -65,6 +65,11 @@ class Channels {
   void guard(std::string_view name);
   // The same for a file named by its host path, not by a DOS name.
   void guard_host_file(const std::string& host_path);
+  // Keeps later opens for writing off the name, whether a file is there or
+  // not, until release_name(): for a file the run writes itself later (the
+  // history), which no file written before may take. Never raises.
+  void hold_name(std::string_view name);
+  void release_name(std::string_view name);
 
   // Why open_for_writing() would refuse a name.
   enum class Refusal {

@@ -166,6 +166,9 @@ TEST(CommandLine, EveryOptionWithEveryRequest) {
     if (option.name == "--also") {
       return "ansi=x";
     }
+    if (option.name == "--date") {
+      return "2027-12-25";
+    }
     return "x";
   };
   for (const Option& option : option_table()) {
@@ -300,10 +303,12 @@ TEST(CommandLine, WordsThatNameARequestAreRefused) {
 
 TEST(CommandLine, UsageAndHelpAsAWhole) {
   const std::string usage =
-      "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [/DOC | /DIZ]\n"
+      "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [--no-repeat[=DAYS]]\n"
+      "                [--once-a-day] [--date YYYY-MM-DD] [/DOC | /DIZ]\n"
       "       adagious [-C DIR] --preview [FILE]\n"
       "       adagious [-C DIR] --check [--all]\n"
-      "       adagious [-C DIR] --dry-run [--quote N]\n"
+      "       adagious [-C DIR] --dry-run [--quote N] [--no-repeat[=DAYS]]\n"
+      "                [--once-a-day] [--date YYYY-MM-DD]\n"
       "       adagious [-C DIR] --today\n"
       "       adagious [-C DIR] --qotd\n"
       "       adagious [-C DIR] --qotd-udp\n"
@@ -343,6 +348,12 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "  --also FORMAT=FILE\n"
                 "                   write the bulletin in FORMAT (as --export takes it)\n"
                 "                   into FILE too, each whole, in the same run\n"
+                "  --no-repeat[=DAYS]\n"
+                "                   keep ADAGIOUS.HIS, the history of the quotes shown, and\n"
+                "                   draw again a quote shown within DAYS days (365)\n"
+                "  --once-a-day     show the date's quote again on a second run that day\n"
+                "  --date YYYY-MM-DD\n"
+                "                   act as on that date, at the clock's time of day\n"
                 "  --import [FILE...]\n"
                 "                   turn text (standard input unless files are named) into\n"
                 "                   a quote file on standard output: one quote a line, CR LF,\n"

@@ -563,5 +563,107 @@ TEST(RunProgram, PreviewAndCheckTellTheirFailuresOnStandardErrorAndWriteNothing)
   }
 }
 
+// A dated quote says on line #2 which file it came from; the rest of the
+// screen and the bulletin are laid out as for any quote.
+TEST(RunSequence, DatedQuoteScreenNamesItsFile) {
+  FakeHost plain(false);
+  add_inputs(plain);
+  EXPECT_EQ(run(plain.host, ""), 0);
+  FakeHost fake(false);
+  add_inputs(fake);
+  fake.file_system.add_file("/work/ADAGIOUS.DAY",
+                            "; the clock's date is 2026-12-24\r\n12-24 Christmas Eve\r\n");
+  EXPECT_EQ(run(fake.host, ""), 0);
+  // The screen of the plain run, but for lines #2 and #3.
+  const std::string plain_rows =
+      "\xFE #2 - Using Quote 6 Of 10 \xFE\r\n\xFE #3 - Quote \x10 quote 6 \xFE\r\n";
+  const std::string dated_rows =
+      "\xFE #2 - Using Quote 2 Of 2 From ADAGIOUS.DAY \xFE\r\n"
+      "\xFE #3 - Quote \x10 Christmas Eve \xFE\r\n";
+  std::string expected = plain.terminal.output;
+  ASSERT_NE(expected.find(plain_rows), std::string::npos);
+  expected.replace(expected.find(plain_rows), plain_rows.size(), dated_rows);
+  EXPECT_EQ(fake.terminal.output, expected);
+  EXPECT_EQ(fake.terminal.errors, "");
+  const std::string top =
+      "@CLS@@MOREOFF@@BREAKOFF@\r\n\r\n\r\n\r\n\r\n\r\nhead 1\r\nhead 2\r\nhead 3\r\n\r\n"
+      " @X03'@X0FChristmas Eve@X03'\r\n\r\n";
+  EXPECT_EQ(fake.file_system.contents("/work/daily.bbs").substr(0, top.size()), top);
+}
+
+// The history is written after the bulletin, and a failing bulletin leaves
+// the old history; a damaged history is told once on standard error.
+TEST(RunSequence, HistoryComesAfterTheBulletin) {
+  FakeHost fake(false);
+  add_inputs(fake);
+  fake.file_system.add_file("/work/ADAGIOUS.HIS", "ADAGIOUS HISTORY 1\r\n2026-12-2");
+  DayOptions day;
+  day.no_repeat_days = 365;
+  EXPECT_EQ(run(fake.host, "", std::nullopt, {}, day), 0);
+  EXPECT_EQ(fake.terminal.errors,
+            "adagious: warning: ADAGIOUS.HIS is cut short; the history starts afresh\n");
+  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.HIS"),
+            "ADAGIOUS HISTORY 1\r\n2026-12-24 DAT 6 e592bb1893d82539\r\nEND 1\r\n");
+
+  const std::string history = fake.file_system.contents("/work/ADAGIOUS.HIS");
+  fake.file_system.fail = [](Call call) {
+    return call == Call::kWrite ? Fault::kDiskFull : Fault::kNone;
+  };
+  EXPECT_EQ(run(fake.host, "", std::nullopt, {}, day), 61);
+  EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.HIS"), history);
+}
+
+TEST(CommandLine, OptionsOfTheDaysQuote) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    std::string text = {};  // The usage error.
+    std::optional<std::uint32_t> days = std::nullopt;
+    bool once = false;
+    std::string date = {};
+    bool wrap = false;
+  };
+  const Case cases[] = {
+      {{"--no-repeat"}, Request::kRun, "", 365},
+      {{"--no-repeat=30", "--once-a-day"}, Request::kRun, "", 30, true},
+      {{"--once-a-day", "--dry-run", "--date", "2027-12-25"},
+       Request::kDryRun,
+       "",
+       {},
+       true,
+       "2027-12-25"},
+      {{"--date=2028-02-29"}, Request::kRun, "", {}, false, "2028-02-29"},
+      {{"--no-repeat=0"},
+       Request::kUsageError,
+       "--no-repeat takes a number of days from 1 to 99999, not 0"},
+      {{"--no-repeat=x"},
+       Request::kUsageError,
+       "--no-repeat takes a number of days from 1 to 99999, not x"},
+      {{"--date", "2027-02-29"},
+       Request::kUsageError,
+       "--date takes a date that exists, YYYY-MM-DD, not 2027-02-29"},
+      {{"--date"}, Request::kUsageError, "--date takes a date, YYYY-MM-DD"},
+      {{"--once-a-day", "--check"},
+       Request::kUsageError,
+       "--once-a-day and --check cannot be used together"},
+      {{"--preview", "--date", "2027-01-01"},
+       Request::kUsageError,
+       "--date and --preview cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = parse_command_line(c.arguments);
+    EXPECT_EQ(line.request, c.request);
+    if (c.request == Request::kUsageError) {
+      EXPECT_EQ(line.text, c.text);
+      continue;
+    }
+    EXPECT_EQ(line.day.no_repeat_days, c.days);
+    EXPECT_EQ(line.day.once_a_day, c.once);
+    EXPECT_EQ(line.day.date ? calendar::date_text(*line.day.date) : "", c.date);
+    EXPECT_EQ(line.day.wrap, c.wrap);
+  }
+}
+
 }  // namespace
 }  // namespace adagious::driver

@@ -115,7 +115,7 @@ for option in --help -h /? "/DOC --help"; do
   # shellcheck disable=SC2086  # The option text is split on purpose.
   run_at 12:00:00 $option
   expect_status 0
-  expect_in out "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [/DOC | /DIZ]"
+  expect_in out "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [--no-repeat[=DAYS]]"
   expect_in out "man adagious"
   [ ! -s err ] || fail "$case: standard error: $(cat err)"
   bulletin_untouched
@@ -140,7 +140,7 @@ for option in -x --frobnicate "/DOC -x"; do
   expect_status 2
   [ ! -s out ] || fail "$case: standard output: $(cat out)"
   expect_in err "adagious: unknown option -"
-  expect_in err "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [/DOC | /DIZ]"
+  expect_in err "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [--no-repeat[=DAYS]]"
   bulletin_untouched
 done
 

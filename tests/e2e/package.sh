@@ -68,7 +68,7 @@ expect_status 0
 
 case="the scheduler examples name the installed program"
 for example in adagious.service adagious@.service; do
-  grep -qx 'ExecStart=/usr/bin/adagious' "$WORK/root/usr/share/doc/adagious/contrib/$example" ||
+  grep -qx 'ExecStart=/usr/bin/adagious --no-repeat --once-a-day' "$WORK/root/usr/share/doc/adagious/contrib/$example" ||
     fail "$case: $example: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/$example")"
 done
 grep -q ' /usr/bin/adagious ' "$WORK/root/usr/share/doc/adagious/contrib/adagious.cron" ||
