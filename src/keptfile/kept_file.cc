@@ -1,5 +1,7 @@
 #include "keptfile/kept_file.h"
 
+#include <random>
+
 #include "error/error.h"
 #include "error/fault_table.h"
 
@@ -13,140 +15,154 @@ using error::raise_error;
 using error::raise_fault;
 using platform::Fault;
 
+constexpr std::string_view kNewFilePrefix = ".adagious.";
+constexpr std::string_view kNewFileSuffix = ".new";
+constexpr std::size_t kNewFileTagLength = 8;
+constexpr std::string_view kTagCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// A fresh name for a new file: 22 bytes whatever the target's name, so any
+// name the host takes has a new file beside it.
+std::string new_file_name() {
+  static std::mt19937_64 source{std::random_device{}()};
+  std::string name(kNewFilePrefix);
+  std::uniform_int_distribution<std::size_t> pick(0, kTagCharacters.size() - 1);
+  for (std::size_t i = 0; i < kNewFileTagLength; ++i) {
+    name += kTagCharacters[pick(source)];
+  }
+  name += kNewFileSuffix;
+  return name;
+}
+
 }  // namespace
 
-std::string replacement_path(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  return host_path.substr(0, slash + 1) + "." + host_path.substr(slash + 1) + ".adagious-new";
+bool is_new_file_name(std::string_view name) {
+  if (name.size() != kNewFilePrefix.size() + kNewFileTagLength + kNewFileSuffix.size() ||
+      !name.starts_with(kNewFilePrefix) || !name.ends_with(kNewFileSuffix)) {
+    return false;
+  }
+  const std::string_view tag = name.substr(kNewFilePrefix.size(), kNewFileTagLength);
+  return tag.find_first_not_of(kTagCharacters) == std::string_view::npos;
 }
 
 KeptFile::~KeptFile() {
-  // close() or drop() ends every file; this only returns a descriptor left
-  // by a test that stopped early.
-  if (handle_ >= 0) {
-    file_system_.close(handle_);
-  }
+  // close() or drop() ends every file; this only ends one whose open
+  // failed, or that a test left.
+  drop();
 }
 
-std::unique_ptr<KeptFile> KeptFile::open(platform::FileSystem& file_system, const std::string& path,
-                                         const GuardTest& guarded) {
+std::unique_ptr<KeptFile> KeptFile::open(platform::FileSystem& file_system,
+                                         const std::string& host_path, const GuardTest& guarded) {
   std::unique_ptr<KeptFile> opened(new KeptFile(file_system));
-  for (bool again = true;; again = false) {
-    // A link there now is written through; one that appears from here on
-    // is refused.
-    const bool link = file_system.locate(path).link;
-    const platform::LastLink last_link =
-        link ? platform::LastLink::kFollow : platform::LastLink::kRefuse;
-    platform::Opened file = file_system.open_write(path, last_link);
-    if (file.fault == Fault::kNotFound) {
-      if (link) {
-        // A link to nothing: writing through it would create a file under
-        // another name, perhaps elsewhere.
-        raise_error(ErrorNumber::kPathFileAccessError);
-      }
-      if (again && opened->take_replacement(path, -1)) {
-        if (file_system.identify_path(path).inode == 0) {
-          break;
-        }
-        // Another run made the file while this one waited: it is an
-        // existing file now, opened once more.
-        file_system.remove(opened->replacement_);
-        file_system.close(opened->handle_);
-        opened->handle_ = -1;
-        opened->replacement_.clear();
-        opened->cut_pending_ = true;
-        continue;
-      }
-      file = file_system.create(path);
-      if (file.fault == Fault::kExists) {
-        file = file_system.open_write(path, platform::LastLink::kRefuse);
-      } else if (file.fault != Fault::kNone) {
-        raise_fault(Operation::kCreate, file.fault);
-      }
-    }
-    if (file.fault != Fault::kNone) {
-      raise_fault(Operation::kOpenWrite, file.fault);
-    }
-    // The test is made on what was opened, not on the name, so that no
-    // spelling, link or swap lets it be a file this run has read or guards.
-    const platform::FileId id = file_system.identify(file.handle);
-    if (guarded(id)) {
-      file_system.close(file.handle);
-      raise_error(ErrorNumber::kPathFileAccessError);
-    }
-    if (id.regular && id.links == 1) {
-      const std::string target = link ? file_system.resolve_links(path) : path;
-      bool replaced = false;
-      try {
-        replaced = !target.empty() && opened->take_replacement(target, file.handle);
-      } catch (const error::RunError&) {
-        file_system.close(file.handle);
-        throw;
-      }
-      if (replaced) {
-        // The open only asked whether the file may be written.
-        if (const Fault fault = file_system.close(file.handle); fault != Fault::kNone) {
-          opened->drop();
-          raise_fault(Operation::kClose, fault);
-        }
-        opened->target_exists_ = true;
-        break;
-      }
-    }
-    // A second run at the same time waits here until the first has closed
-    // the file, so it always holds one whole text. Where the host has no
-    // such locks, the run goes on without.
-    file_system.lock(file.handle);
-    opened->handle_ = file.handle;
-    break;
+  const platform::Place place = file_system.find_place(host_path);
+  if (place.fault == Fault::kAccessDenied && !place.refused_link.empty()) {
+    raise_error(ErrorNumber::kPathFileAccessError,
+                "a symbolic link another user could have put there: " + place.refused_link);
   }
+  if (place.fault == Fault::kAccessDenied) {
+    // A link to nothing: writing through it would create a file under
+    // another name, perhaps elsewhere.
+    raise_error(ErrorNumber::kPathFileAccessError);
+  }
+  if (place.fault != Fault::kNone) {
+    raise_fault(Operation::kOpenWrite,
+                place.fault == Fault::kNotFound ? Fault::kPathNotFound : place.fault);
+  }
+  opened->directory_ = place.directory;
+  opened->name_ = place.name;
+  opened->open_at(guarded);
   return opened;
 }
 
-bool KeptFile::take_replacement(const std::string& target, int model) {
-  const std::string path = replacement_path(target);
-  for (;;) {
-    const platform::Opened file = file_system_.open_replacement(path);
-    if (file.fault == Fault::kAccessDenied) {
-      return false;  // No new file here: written in place.
+void KeptFile::open_at(const GuardTest& guarded) {
+  platform::Opened found = file_system_.open_write_at(directory_, name_);
+  if (found.fault == Fault::kNotFound) {
+    // None there yet.
+    remove_leftovers();
+    if (create_new_file(-1)) {
+      return;
     }
-    if (file.fault != Fault::kNone) {
-      raise_fault(Operation::kCreate, file.fault);
+    // No new file here: the file is made in place.
+    const platform::Opened made = file_system_.create_at(directory_, name_);
+    if (made.fault == Fault::kNone) {
+      handle_ = made.handle;
+      file_system_.lock(handle_);
+      return;
     }
-    // A run writing the same file holds this lock until its new file has
-    // taken the old one's place, and a run that was killed left one that
-    // nobody holds, which is taken over.
-    file_system_.lock(file.handle);
-    const platform::FileId id = file_system_.identify(file.handle);
-    if (!id.same_file(file_system_.identify_path(path))) {
-      file_system_.close(file.handle);  // The run waited for renamed it; a new one is made.
+    if (made.fault != Fault::kExists) {
+      raise_fault(Operation::kCreate, made.fault);
+    }
+    found = file_system_.open_write_at(directory_, name_);  // Made by another meanwhile.
+  }
+  if (found.fault != Fault::kNone) {
+    raise_fault(Operation::kOpenWrite, found.fault);
+  }
+  handle_ = found.handle;
+  // The test is made on what was opened, not on the name, so that no
+  // spelling, link or swap lets it be a file this run has read or guards.
+  const platform::FileId id = file_system_.identify(handle_);
+  if (guarded(id)) {
+    raise_error(ErrorNumber::kPathFileAccessError);
+  }
+  if (id.regular && id.links == 1) {
+    remove_leftovers();
+    if (create_new_file(handle_)) {
+      permissions_ = id.permissions;
+      return;
+    }
+  }
+  // In place. A second run at the same time waits here until the first has
+  // closed the file, so it always holds one whole text; where the host has
+  // no such locks, or another holds it for long, the run goes on without.
+  file_system_.lock(handle_);
+}
+
+bool KeptFile::create_new_file(int model) {
+  constexpr int kTries = 8;
+  for (int tries = 1;; ++tries) {
+    const std::string name = new_file_name();
+    const platform::Opened made = file_system_.create_private_at(directory_, name);
+    if (made.fault == Fault::kExists && tries < kTries) {
       continue;
     }
-    if (id.links != 1) {
-      // A second name of some other file: never cut, only taken away.
-      const Fault removed = file_system_.remove(path);
-      file_system_.close(file.handle);
-      if (removed != Fault::kNone) {
-        return false;
-      }
-      continue;
+    if (made.fault == Fault::kAccessDenied) {
+      return false;  // A directory this user may not write: written in place.
     }
-    const Fault cut = file_system_.truncate(file.handle);
+    if (made.fault != Fault::kNone) {
+      raise_fault(Operation::kCreate, made.fault);
+    }
     const Fault given =
-        cut == Fault::kNone ? file_system_.copy_attributes(file.handle, model) : Fault::kNone;
-    if (cut != Fault::kNone || given != Fault::kNone) {
-      file_system_.remove(path);
-      file_system_.close(file.handle);
+        model >= 0 ? file_system_.copy_attributes(made.handle, model) : Fault::kNone;
+    if (given != Fault::kNone) {
+      file_system_.remove_at(directory_, name);
+      file_system_.close(made.handle);
       if (given == Fault::kAccessDenied) {
         return false;  // An owner a new file cannot have: written in place.
       }
-      raise_fault(Operation::kWrite, cut != Fault::kNone ? cut : given);
+      raise_fault(Operation::kWrite, given);
     }
-    handle_ = file.handle;
-    replacement_ = path;
-    target_ = target;
+    if (model >= 0) {
+      // The open only asked what the file is and whether it may be written.
+      const int found = handle_;
+      handle_ = made.handle;
+      new_name_ = name;
+      if (const Fault fault = file_system_.close(found); fault != Fault::kNone) {
+        raise_fault(Operation::kClose, fault);
+      }
+    }
+    handle_ = made.handle;
+    new_name_ = name;
     cut_pending_ = false;  // The new file is empty already.
     return true;
+  }
+}
+
+void KeptFile::remove_leftovers() {
+  // Earlier releases named the new file after the file it replaced.
+  const std::string named_after = "." + name_ + ".adagious-new";
+  for (const std::string& name : file_system_.list_at(directory_)) {
+    if (is_new_file_name(name) || name == named_after) {
+      file_system_.remove_leftover_at(directory_, name);
+    }
   }
 }
 
@@ -163,38 +179,40 @@ platform::Transferred KeptFile::write(const std::uint8_t* bytes, std::size_t cou
   if (count == 0) {
     return {};
   }
-  if (!replacement_.empty()) {
+  if (!new_name_.empty()) {
     written_.append(bytes, bytes + count);
   }
   return file_system_.write(handle_, bytes, count);
 }
 
 void KeptFile::commit() {
-  if (replacement_.empty()) {
+  if (new_name_.empty()) {
     return;
   }
   if (const Fault fault = file_system_.sync(handle_); fault != Fault::kNone) {
     raise_fault(Operation::kWrite, fault);
   }
-  // Still under the lock: a run waiting for it finds the new file gone from
-  // its name and makes another.
-  Fault fault = file_system_.rename(replacement_, target_, target_exists_);
+  if (const Fault fault = file_system_.give_permissions(handle_, permissions_);
+      fault != Fault::kNone) {
+    raise_fault(Operation::kWrite, fault);
+  }
+  Fault fault = file_system_.rename_at(directory_, new_name_, name_);
   if (fault == Fault::kLocked) {
     // Held open by another program in a way that keeps it from being
     // replaced: written in place, as a file with more names is.
-    write_in_place(target_, written_);
-    fault = file_system_.remove(replacement_);
+    write_in_place();
+    fault = file_system_.remove_at(directory_, new_name_);
   }
   if (fault != Fault::kNone) {
     raise_fault(Operation::kWrite, fault);
   }
-  replacement_.clear();
+  new_name_.clear();
 }
 
-void KeptFile::write_in_place(const std::string& path, const std::string& bytes) {
-  platform::Opened file = file_system_.open_write(path, platform::LastLink::kFollow);
+void KeptFile::write_in_place() {
+  platform::Opened file = file_system_.open_write_at(directory_, name_);
   if (file.fault == Fault::kNotFound) {
-    file = file_system_.create(path);
+    file = file_system_.create_at(directory_, name_);
   }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenWrite, file.fault);
@@ -203,9 +221,9 @@ void KeptFile::write_in_place(const std::string& path, const std::string& bytes)
   Fault fault = file_system_.truncate(file.handle);
   if (fault == Fault::kNone) {
     const platform::Transferred stored = file_system_.write(
-        file.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    fault = stored.count < bytes.size() && stored.fault == Fault::kNone ? Fault::kDiskFull
-                                                                        : stored.fault;
+        file.handle, reinterpret_cast<const std::uint8_t*>(written_.data()), written_.size());
+    fault = stored.count < written_.size() && stored.fault == Fault::kNone ? Fault::kDiskFull
+                                                                           : stored.fault;
   }
   const Fault closed = file_system_.close(file.handle);
   if (fault != Fault::kNone) {
@@ -217,24 +235,36 @@ void KeptFile::write_in_place(const std::string& path, const std::string& bytes)
 }
 
 void KeptFile::close() {
-  if (!replacement_.empty()) {
-    file_system_.remove(replacement_);  // Dropped: the old file stays.
+  if (!new_name_.empty()) {
+    file_system_.remove_at(directory_, new_name_);  // Dropped: the old file stays.
+    new_name_.clear();
   }
+  close_directory();
   const int handle = handle_;
   handle_ = -1;
+  // After a rename the file is published whatever the close says; a fault
+  // there is told all the same, as the bytes may not all be on the disk.
   if (const Fault fault = file_system_.close(handle); fault != Fault::kNone) {
     raise_fault(Operation::kClose, fault);
   }
 }
 
 void KeptFile::drop() {
-  if (!replacement_.empty()) {
-    file_system_.remove(replacement_);  // The old file stays as it was.
-    replacement_.clear();
+  if (!new_name_.empty()) {
+    file_system_.remove_at(directory_, new_name_);  // The old file stays as it was.
+    new_name_.clear();
   }
+  close_directory();
   if (handle_ >= 0) {
     file_system_.close(handle_);
     handle_ = -1;
+  }
+}
+
+void KeptFile::close_directory() {
+  if (directory_ >= 0) {
+    file_system_.close(directory_);
+    directory_ = -1;
   }
 }
 

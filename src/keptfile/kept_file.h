@@ -5,14 +5,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
 namespace adagious::keptfile {
 
-// The new file that replaces the file at `host_path` whole: beside it, and
-// named so that no DOS name reaches it (a leading dot, two more dots).
-std::string replacement_path(const std::string& host_path);
+// Whether a name is one a new file beside a kept file is given: a leading
+// dot, so that no DOS name reaches it, and the program's own pattern.
+bool is_new_file_name(std::string_view name);
 
 // Whether a file the run found is one it must never write: a file it read,
 // or one it guards.
@@ -21,22 +22,33 @@ using GuardTest = std::function<bool(const platform::FileId&)>;
 // The one way a file the operator keeps is written. Every failure raises
 // its error number; nothing returns a status.
 //
-// The file is replaced whole where the host lets a new file keep what the
-// operator set up: the bytes go to a new file beside it (replacement_path()),
-// which commit() writes through to the disk and renames over the old name,
-// so a reader sees the old file or the new one and a failure at any point
-// leaves the old one as it was. A symbolic link stays, and the file it leads
-// to is replaced. The file is written in place instead when it is no regular
-// file (a device), has more than one name, sits in a directory the run
-// cannot create a file in, or has an owner or group a new file cannot be
-// given; and where another program holds it open so that it cannot be
-// replaced. In place, it keeps its old contents until the first write; only
-// then is it cut to length zero. A missing file is made the same way, as a
-// new file renamed to a name that must still be free.
+// The path is resolved once, to the directory that holds the file (held
+// open) and the file's name there; every later step works in that
+// directory, so no link or directory changed meanwhile moves the writing
+// elsewhere. A symbolic link on the way is followed only where no other
+// user can have put it there (FileSystem::find_place()); otherwise the open
+// raises kPathFileAccessError (75) with the link as the reason.
 //
-// A file being written holds an exclusive advisory lock (on the new file
-// beside it, when it is replaced whole), so two runs at once write one after
-// the other.
+// The file is replaced whole where a new file can keep what the operator
+// set up: the bytes go to a new file beside it, made for this run alone
+// (a fresh short name, no one else may open it), which commit() writes
+// through to the disk, gives the old file's permission bits and renames
+// over the old name, so a reader sees the old file or the new one and a
+// failure at any point leaves the old one as it was. A symbolic link stays,
+// and the file it leads to is replaced. Two runs at once each publish a
+// whole file; the last rename stays. The file is written in place instead,
+// as the open decides from the file it finds, before anything is written:
+// when it is no regular file (a device), has more than one name, sits in a
+// directory the run cannot create a file in, or has an owner or group a new
+// file cannot be given. In place, it keeps its old contents until the first
+// write; only then is it cut to length zero, under a lock that a run waits
+// for a few seconds at most. On a host where a file held open by another
+// program cannot be replaced, the new file's bytes are written in place at
+// the commit.
+//
+// New files that runs killed on the way left in the directory are removed
+// at the open, where they are the running user's regular files that no
+// run holds; anything else at such a name stays.
 class KeptFile {
  public:
   // Opens the file at `host_path` for writing, which `guarded` must not
@@ -57,7 +69,7 @@ class KeptFile {
   // place has nothing to do. Raises the sync and rename faults.
   void commit();
   // Ends the file: a new file that did not take the old one's place is
-  // dropped, and the handle closed. Raises the close's fault.
+  // dropped, and the handles closed. Raises the close's fault.
   void close();
   // The same, with no fault told: the old file stays as it was.
   void drop();
@@ -66,18 +78,22 @@ class KeptFile {
 
  private:
   explicit KeptFile(platform::FileSystem& file_system) : file_system_(file_system) {}
-  bool take_replacement(const std::string& target, int model);
-  void write_in_place(const std::string& path, const std::string& bytes);
+  void open_at(const GuardTest& guarded);
+  bool create_new_file(int model);
+  void remove_leftovers();
+  void write_in_place();
+  void close_directory();
 
   platform::FileSystem& file_system_;
+  int directory_ = -1;
+  std::string name_;  // The file's name in directory_.
   int handle_ = -1;
   bool cut_pending_ = true;
-  // Replaced whole: the new file the bytes go to, the file it is to take
-  // the place of (links resolved), whether that one is there, and every
-  // byte handed over, for writing in place when it cannot be replaced.
-  std::string replacement_;
-  std::string target_;
-  bool target_exists_ = false;
+  // Replaced whole: the new file's name while it has not taken the old
+  // one's place, the permission bits it gets then, and every byte handed
+  // over, for writing in place when it cannot be replaced.
+  std::string new_name_;
+  std::int32_t permissions_ = -1;
   std::string written_;
 };
 

@@ -19,8 +19,9 @@ struct FileId {
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
-  bool regular = false;     // A plain file, as opposed to a device, pipe or directory.
-  std::uint32_t links = 1;  // The names the file has (hard links).
+  bool regular = false;           // A plain file, as opposed to a device, pipe or directory.
+  std::uint32_t links = 1;        // The names the file has (hard links).
+  std::int32_t permissions = -1;  // The permission bits, where the host has them.
 
   // An id the host could not tell (inode 0) is the same as no other.
   bool same_file(const FileId& other) const {
@@ -61,6 +62,18 @@ struct Located {
 
 // Whether an open follows a symbolic link in the last part of the path.
 enum class LastLink : std::uint8_t { kFollow, kRefuse };
+
+// Where a file is to be written: the directory that holds it, held open, and
+// its name there, which is no symbolic link. The calls that end in _at work
+// on these.
+struct Place {
+  int directory = -1;  // A handle for the _at calls; close() lets it go.
+  std::string name;
+  Fault fault = Fault::kNone;
+  // With kAccessDenied: the symbolic link that is not followed (see
+  // find_place()), as the path named it, or empty for a link to nothing.
+  std::string refused_link;
+};
 
 // A DOS drive letter in host terms. Host paths are joined with '/'.
 struct Drive {
@@ -114,9 +127,8 @@ class FileSystem {
   // kAccessDenied for a symbolic link there, and for anything but a regular
   // file.
   virtual Opened open_replacement(const std::string& path) = 0;
-  // Gives the file open on `handle` the permission bits, owner and group of
-  // the one open on `model`, or with a model of -1 those a new file gets.
-  // kAccessDenied when the owner or group cannot be given.
+  // Gives the file open on `handle` the owner and group of the one open on
+  // `model`; kAccessDenied when they cannot be given.
   virtual Fault copy_attributes(int handle, int model) = 0;
   // Writes the file's data through to the disk; a file with no disk behind
   // it (a device, a pipe) passes.
@@ -133,13 +145,46 @@ class FileSystem {
   // empty when the host cannot tell.
   virtual std::string resolve_links(const std::string& path) = 0;
 
+  // Finds, once, the directory that holds the file `path` names and the
+  // file's name there: each symbolic link on the way, the last part too, is
+  // followed only where no other user can have put it there (its owner is
+  // the running user or root, or the directory holding it lets no one but
+  // its owner write), else kAccessDenied with the link in refused_link. A
+  // last part that is a link to nothing is kAccessDenied too, with no
+  // refused_link: writing through it would make a file elsewhere.
+  virtual Place find_place(const std::string& path) = 0;
+  // Opens an existing file of the directory for writing only, as open_write
+  // with LastLink::kRefuse does: a symbolic link there is kAccessDenied.
+  virtual Opened open_write_at(int directory, const std::string& name) = 0;
+  // Creates a new empty file in the directory, as create() does.
+  virtual Opened create_at(int directory, const std::string& name) = 0;
+  // Creates a new empty file in the directory that no one but the running
+  // user may open, and opens it for writing, locked as lock() does it;
+  // kExists when the name is taken.
+  virtual Opened create_private_at(int directory, const std::string& name) = 0;
+  // Gives `from` the name `to` in one step, over whatever file has that name
+  // (a link there is replaced, not followed), and writes the directory's
+  // entry through to the disk.
+  virtual Fault rename_at(int directory, const std::string& from, const std::string& to) = 0;
+  virtual Fault remove_at(int directory, const std::string& name) = 0;
+  // The names in the directory, in byte order; empty when it cannot be read.
+  virtual std::vector<std::string> list_at(int directory) = 0;
+  // Takes the name away only when it names a regular file of the running
+  // user's that no one holds locked; true when it went.
+  virtual bool remove_leftover_at(int directory, const std::string& name) = 0;
+  // Gives the open file permission bits as FileId::permissions tells them,
+  // or with -1 those a new file gets.
+  virtual Fault give_permissions(int handle, std::int32_t permissions) = 0;
+
   virtual Transferred read(int handle, std::uint8_t* buffer, std::size_t size) = 0;
   virtual Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) = 0;
   // Cuts the file to length zero; the position stays where it was.
   virtual Fault truncate(int handle) = 0;
   virtual Fault seek(int handle, std::uint64_t offset) = 0;
   // Waits for an exclusive advisory lock on the open file; it goes with the
-  // close. A host that has no such locks says so with a fault.
+  // close. A host that has no such locks says so with a fault. The wait is
+  // a few seconds at most (kLocked after): a lock another user holds never
+  // holds a run for ever.
   virtual Fault lock(int handle) = 0;
   virtual FileId identify(int handle) = 0;
   virtual Fault close(int handle) = 0;

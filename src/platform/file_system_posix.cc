@@ -10,7 +10,10 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "platform/posix_calls.h"
 
 namespace adagious::platform {
 
@@ -61,20 +64,8 @@ Fault fault_from_errno(int error) {
 
 namespace {
 
-Fault last_fault() {
-  return fault_from_errno(errno);
-}
-
-// Retries a call that a signal interrupted; the program ignores the break
-// signal during a run, but other handlers may still cut a call short.
-template <typename Call>
-auto retry(Call call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
+using posix::last_fault;
+using posix::retry;
 
 // Files the program creates get read and write for everyone less the umask,
 // as every tool's files do.
@@ -114,7 +105,8 @@ FileId file_id(const struct stat& info) {
           info.st_mtim.tv_sec * kNanosPerSecond + info.st_mtim.tv_nsec,
           info.st_ctim.tv_sec * kNanosPerSecond + info.st_ctim.tv_nsec,
           S_ISREG(info.st_mode),
-          static_cast<std::uint32_t>(info.st_nlink)};
+          static_cast<std::uint32_t>(info.st_nlink),
+          static_cast<std::int32_t>(info.st_mode & 07777)};
 }
 
 // The directory part of a host path, "/" for a file in the root.
@@ -214,25 +206,26 @@ Opened PosixFileSystem::open_replacement(const std::string& path) {
 }
 
 Fault PosixFileSystem::copy_attributes(int handle, int model) {
-  mode_t mode = 0;
-  if (model < 0) {
+  struct stat wanted {};
+  struct stat has {};
+  if (::fstat(model, &wanted) != 0 || ::fstat(handle, &has) != 0) {
+    return last_fault();
+  }
+  if ((wanted.st_uid != has.st_uid || wanted.st_gid != has.st_gid) &&
+      retry([&] { return ::fchown(handle, wanted.st_uid, wanted.st_gid); }) != 0) {
+    return last_fault();
+  }
+  return Fault::kNone;
+}
+
+Fault PosixFileSystem::give_permissions(int handle, std::int32_t permissions) {
+  mode_t mode = static_cast<mode_t>(permissions) & 07777;
+  if (permissions < 0) {
     // What a new file gets: kCreateMode less the umask, which can only be
     // read by setting it.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = kCreateMode & ~mask;
-  } else {
-    struct stat wanted {};
-    struct stat has {};
-    if (::fstat(model, &wanted) != 0 || ::fstat(handle, &has) != 0) {
-      return last_fault();
-    }
-    // The owner first: a change of owner clears the set-id bits.
-    if ((wanted.st_uid != has.st_uid || wanted.st_gid != has.st_gid) &&
-        retry([&] { return ::fchown(handle, wanted.st_uid, wanted.st_gid); }) != 0) {
-      return last_fault();
-    }
-    mode = wanted.st_mode & 07777;
   }
   return retry([&] { return ::fchmod(handle, mode); }) == 0 ? Fault::kNone : last_fault();
 }
@@ -325,7 +318,18 @@ Fault PosixFileSystem::seek(int handle, std::uint64_t offset) {
 }
 
 Fault PosixFileSystem::lock(int handle) {
-  return retry([&] { return ::flock(handle, LOCK_EX); }) == 0 ? Fault::kNone : last_fault();
+  // Five seconds at most, asked every ten milliseconds.
+  constexpr int kTries = 500;
+  constexpr timespec kPause{0, 10'000'000};
+  for (int tries = 1;; ++tries) {
+    if (retry([&] { return ::flock(handle, LOCK_EX | LOCK_NB); }) == 0) {
+      return Fault::kNone;
+    }
+    if (errno != EWOULDBLOCK || tries == kTries) {
+      return last_fault();
+    }
+    ::nanosleep(&kPause, nullptr);
+  }
 }
 
 FileId PosixFileSystem::identify_path(const std::string& path) {

@@ -25,6 +25,15 @@ class PosixFileSystem final : public FileSystem {
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override;
+  Place find_place(const std::string& path) override;
+  Opened open_write_at(int directory, const std::string& name) override;
+  Opened create_at(int directory, const std::string& name) override;
+  Opened create_private_at(int directory, const std::string& name) override;
+  Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  Fault remove_at(int directory, const std::string& name) override;
+  std::vector<std::string> list_at(int directory) override;
+  bool remove_leftover_at(int directory, const std::string& name) override;
+  Fault give_permissions(int handle, std::int32_t permissions) override;
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   Fault truncate(int handle) override;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/glyphs.h"
+#include "platform/win32_files.h"
 
 namespace adagious::platform {
 
@@ -109,7 +110,7 @@ std::optional<std::string> cp437_from_utf16(std::u16string_view text) {
   return bytes;
 }
 
-namespace {
+namespace win32 {
 
 Fault last_fault() {
   return fault_from_win32(::GetLastError());
@@ -163,10 +164,18 @@ Fault open_fault(const std::string& path) {
   return fault_from_win32(error);
 }
 
+}  // namespace win32
+
+namespace {
+
 std::int64_t nanoseconds(const FILETIME& time) {
   const auto ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   return static_cast<std::int64_t>(ticks) * 100;  // Ticks of 100 ns.
 }
+
+}  // namespace
+
+namespace win32 {
 
 FileId file_id(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -195,7 +204,16 @@ HANDLE open_entry(const std::string& path) {
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-}  // namespace
+}  // namespace win32
+
+using win32::file_id;
+using win32::host_path;
+using win32::kShareAll;
+using win32::last_fault;
+using win32::open_entry;
+using win32::open_fault;
+using win32::open_handle;
+using win32::wide_path;
 
 Win32FileSystem::~Win32FileSystem() {
   for (void* handle : handles_) {
@@ -507,6 +525,7 @@ Fault Win32FileSystem::close(int handle) {
     return Fault::kOther;
   }
   handles_[static_cast<std::size_t>(handle)] = nullptr;
+  places_.erase(handle);
   return ::CloseHandle(file) != 0 ? Fault::kNone : last_fault();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,15 @@ class Win32FileSystem final : public FileSystem {
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string&) override { return {}; }
+  Place find_place(const std::string& path) override;
+  Opened open_write_at(int directory, const std::string& name) override;
+  Opened create_at(int directory, const std::string& name) override;
+  Opened create_private_at(int directory, const std::string& name) override;
+  Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  Fault remove_at(int directory, const std::string& name) override;
+  std::vector<std::string> list_at(int directory) override;
+  bool remove_leftover_at(int directory, const std::string& name) override;
+  Fault give_permissions(int, std::int32_t) override { return Fault::kNone; }
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   Fault truncate(int handle) override;
@@ -56,7 +66,11 @@ class Win32FileSystem final : public FileSystem {
   Opened keep(void* handle);
   void* native(int handle) const;
 
-  std::vector<void*> handles_;  // By handle number; null when free.
+  // The path of `name` in the directory held open on `directory`.
+  std::string path_at(int directory, const std::string& name) const;
+
+  std::vector<void*> handles_;         // By handle number; null when free.
+  std::map<int, std::string> places_;  // The paths of the directories held open.
 };
 
 }  // namespace adagious::platform

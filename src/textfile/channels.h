@@ -35,7 +35,6 @@ constexpr int kLastChannel = 255;
 //
 // A failure raised by an operation on a named file carries that name as it
 // was given to the open.
-using keptfile::replacement_path;
 
 class Channels {
  public:

@@ -87,7 +87,8 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
     const bool writing = call == Call::kOpenWrite || call == Call::kCreate ||
                          call == Call::kWrite || call == Call::kTruncate ||
                          call == Call::kOpenReplacement || call == Call::kCopyAttributes ||
-                         call == Call::kSync || call == Call::kRename;
+                         call == Call::kSync || call == Call::kRename || call == Call::kFindPlace ||
+                         call == Call::kGivePermissions;
     if (calls == n || (failed && persistence == Persistence::kFromThenOn && call == failed_call)) {
       if (!failed) {
         failed = true;

@@ -46,9 +46,9 @@ case="two runs at once on a bulletin with a second name, written in place"
 ln -f "$shared" "$WORK/second-name.bbs"
 for _ in $(seq 1 60); do pair; done
 cmp -s "$shared" "$WORK/second-name.bbs" || fail "$case: the names no longer share one file"
-[ "$(ls -A "$WORK" | grep -c adagious-new)" = 0 ] || fail "$case: a new file was left beside it"
+[ "$(ls -A "$WORK" | grep -cE '^\.adagious\.|adagious-new')" = 0 ] || fail "$case: a new file was left beside it"
 
-case="a link to the quote file swapped in while the bulletin is created"
+case="a link to the quote file swapped in while the bulletin is created replaces only the link"
 fresh_dir
 cfg a b c DAILY.BBS
 quotes 3
@@ -69,8 +69,9 @@ ln -sf ADAGIOUS.DAT DAILY.BBS
 wait "$pid"
 status=$?
 set -e
-expect_status 75
+expect_status 0
 expect_same ADAGIOUS.DAT "$WORK/quotes.before"
+[ ! -L DAILY.BBS ] && [ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case: the link was followed"
 
 case="a link to nothing as the bulletin"
 fresh_dir

@@ -43,7 +43,9 @@ kill_at_every_step() {
     { name = $0; sub(/\(.*/, "", name) }
     name !~ /^[a-z_0-9]+$/ { next }
     { count[name]++ }
-    !started && name == "openat" && index($0, "/" first "\"") { started = 1 }
+    !started && name == "openat" && (index($0, "/" first "\"") || index($0, "\"" first "\"")) {
+      started = 1
+    }
     started { print name ":" count[name] }' "$WORK/trace")
   [ "$(wc -w <<<"$steps")" -gt 10 ] || fail "$case: only $(wc -w <<<"$steps") steps traced"
   local step

@@ -110,19 +110,28 @@ TEST(PosixFileSystem, ReplacementRefusesALinkAndAFifoAtOnce) {
   EXPECT_EQ(::access(scratch.file("elsewhere").c_str(), F_OK), -1);
 }
 
-// The new file gets the old one's mode, or a new file's mode less the
-// umask; a rename to a free name refuses a taken one.
+// The new file is the running user's alone until it gets the old one's
+// mode, or a new file's mode less the umask; a rename to a free name refuses
+// a taken one.
 TEST(PosixFileSystem, ReplacementTakesTheModeAndRenamesInOneStep) {
   ScratchDirectory scratch;
   PosixFileSystem file_system;
-  const Umask mask(027);
+  const Umask mask(0);
   const Opened old_file = file_system.create(scratch.file("old"));
   ASSERT_EQ(::fchmod(old_file.handle, 0604), 0);
-  const Opened replacement = file_system.open_replacement(scratch.file("new"));
+  const Place place = file_system.find_place(scratch.file("new"));
+  ASSERT_EQ(place.fault, Fault::kNone);
+  const Opened replacement = file_system.create_private_at(place.directory, place.name);
+  file_system.close(place.directory);
   ASSERT_EQ(replacement.fault, Fault::kNone);
+  EXPECT_EQ(mode_of(scratch.file("new")), 0600U);
   EXPECT_EQ(file_system.copy_attributes(replacement.handle, old_file.handle), Fault::kNone);
+  EXPECT_EQ(mode_of(scratch.file("new")), 0600U);
+  const FileId old_id = file_system.identify(old_file.handle);
+  EXPECT_EQ(file_system.give_permissions(replacement.handle, old_id.permissions), Fault::kNone);
   EXPECT_EQ(mode_of(scratch.file("new")), 0604U);
-  EXPECT_EQ(file_system.copy_attributes(replacement.handle, -1), Fault::kNone);
+  ::umask(027);
+  EXPECT_EQ(file_system.give_permissions(replacement.handle, -1), Fault::kNone);
   EXPECT_EQ(mode_of(scratch.file("new")), 0640U);
   EXPECT_EQ(file_system.sync(replacement.handle), Fault::kNone);
   EXPECT_EQ(file_system.rename(scratch.file("new"), scratch.file("old"), false), Fault::kExists);

@@ -342,13 +342,16 @@ Fault MemoryFileSystem::lock(int handle) {
   if (cut_here()) {
     return Fault::kNotReady;
   }
-  handles_.at(handle);
+  Handle& open = handles_.at(handle);
   ++locks;
-  return fail(Call::kLock);
+  const Fault fault = fail(Call::kLock);
+  open.locked = fault == Fault::kNone;
+  return fault;
 }
 
 platform::FileId MemoryFileSystem::id_of(const Node& node) const {
-  return {1, node.inode, node.data.size(), node.version, node.version, !node.directory, node.links};
+  return {1,          node.inode, node.data.size(), node.version, node.version, !node.directory,
+          node.links, 0644};
 }
 
 platform::FileId MemoryFileSystem::identify(int handle) {
@@ -362,8 +365,11 @@ Fault MemoryFileSystem::close(int handle) {
   if (cut_here()) {
     return Fault::kNotReady;
   }
+  const auto found = handles_.find(handle);
+  // A directory held open has nothing to lose at its close.
+  const bool directory = found != handles_.end() && !found->second.directory.empty();
   handles_.erase(handle);
-  return fail(Call::kClose);
+  return directory ? Fault::kNone : fail(Call::kClose);
 }
 
 }  // namespace adagious::testkit

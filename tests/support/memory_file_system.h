@@ -23,8 +23,10 @@ enum class Call {
   kSeek,
   kLock,
   kClose,
-  kOpenReplacement,
+  kOpenReplacement,  // Also the new file made for this run alone.
+  kFindPlace,
   kCopyAttributes,
+  kGivePermissions,
   kSync,
   kRename,
   kRemove,
@@ -112,6 +114,17 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Fault remove(const std::string& path) override;
   platform::Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override { return path; }
+  platform::Place find_place(const std::string& path) override;
+  platform::Opened open_write_at(int directory, const std::string& name) override;
+  platform::Opened create_at(int directory, const std::string& name) override;
+  platform::Opened create_private_at(int directory, const std::string& name) override;
+  platform::Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  platform::Fault remove_at(int directory, const std::string& name) override;
+  std::vector<std::string> list_at(int directory) override;
+  bool remove_leftover_at(int directory, const std::string& name) override;
+  platform::Fault give_permissions(int, std::int32_t) override {
+    return cut_here() ? platform::Fault::kNotReady : fail(Call::kGivePermissions);
+  }
   platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   platform::Fault truncate(int handle) override;
@@ -132,7 +145,11 @@ class MemoryFileSystem final : public platform::FileSystem {
   struct Handle {
     std::shared_ptr<Node> node;  // A file keeps its data while open, named or not.
     std::size_t position = 0;
+    std::string directory;  // For a directory held open: its path.
+    bool locked = false;
   };
+  // The path of `name` in the directory held open on `directory`.
+  std::string path_at(int directory, const std::string& name) const;
   std::string parent(const std::string& path) const;
   const std::string& resolve(const std::string& path) const;
   platform::FileId id_of(const Node& node) const;

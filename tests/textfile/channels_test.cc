@@ -20,6 +20,17 @@ using testkit::Call;
 using testkit::expect_raises;
 using testkit::MemoryFileSystem;
 
+// The new file beside the files of /work while one is replaced whole; empty
+// when there is none.
+std::string new_file_in_work(const MemoryFileSystem& file_system) {
+  for (const std::string& path : file_system.paths()) {
+    if (path.starts_with("/work/") && keptfile::is_new_file_name(path.substr(6))) {
+      return path;
+    }
+  }
+  return {};
+}
+
 TEST(Channels, WritesLinesWithCrLf) {
   MemoryFileSystem file_system;
   Channels files(file_system);
@@ -52,7 +63,7 @@ TEST(Channels, FullBufferIsHandedOverAt512Bytes) {
   Channels files(file_system);
   files.open_for_writing("BIG", 1);
   files.write_line(1, std::string(600, 'b'));
-  EXPECT_EQ(file_system.contents(replacement_path("/work/BIG")).size(), 512U);
+  EXPECT_EQ(file_system.contents(new_file_in_work(file_system)).size(), 512U);
   files.close(1);
   EXPECT_EQ(file_system.contents("/work/BIG").size(), 602U);
 }
@@ -108,9 +119,10 @@ TEST(Channels, FileReadThisRunIsNeverWritten) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
-TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileOpensIt) {
+// Two runs at once each publish a whole file, and the last rename stays.
+TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileReplacesIt) {
   MemoryFileSystem file_system;
-  // The first open finds nothing; by the create, another run has made it.
+  // The first open finds nothing; by the rename, another run has made it.
   file_system.add_file("/work/NEW.BBS", "other run");
   int opens = 0;
   file_system.fail = [&](Call call) {
@@ -120,7 +132,7 @@ TEST(Channels, CreateThatMeetsAFileCreatedMeanwhileOpensIt) {
   files.open_for_writing("NEW.BBS", 1);
   files.write_line(1, "x");
   files.close(1);
-  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(opens, 1);
   EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work", "/work/NEW.BBS"}));
   EXPECT_EQ(file_system.contents("/work/NEW.BBS"), "x\r\n");
 }
@@ -321,7 +333,7 @@ TEST(Channels, FileNotClosedByItsWriterIsDroppedAtTheEnd) {
     if (exists) {
       EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), "old");
     }
-    EXPECT_FALSE(file_system.exists(replacement_path("/work/DAILY.BBS")));
+    EXPECT_EQ(new_file_in_work(file_system), "");
     EXPECT_EQ(file_system.open_handles(), 0);
   }
 }
@@ -330,11 +342,16 @@ TEST(Channels, FileNotClosedByItsWriterIsDroppedAtTheEnd) {
 // check can take a leftover of a killed run for a file of its own.
 TEST(Channels, NoDosNameReachesAReplacement) {
   for (const char* host : {"/work/DAILY.BBS", "/work/quote", "/work/A.B"}) {
-    const std::string path = replacement_path(host);
+    MemoryFileSystem file_system;
+    file_system.add_file(host, "old");
+    Channels files(file_system);
+    files.open_host_file_for_writing(host, 1);
+    const std::string path = new_file_in_work(file_system);
+    files.close_all();
     const std::string name = path.substr(path.rfind('/') + 1);
     SCOPED_TRACE(name);
+    ASSERT_FALSE(path.empty());
     EXPECT_FALSE(short_form(name));
-    MemoryFileSystem file_system;
     expect_raises(ErrorNumber::kBadFileName, [&] { parse_file_name(name, file_system); });
   }
 }

@@ -16,8 +16,12 @@ inline int number_when_failing(testkit::Call failing, platform::Fault fault) {
   if (failing != testkit::Call::kCreate) {
     file_system.add_file("/work/out", "old");
   }
-  // A directory that refuses a new file refuses the one that replaces OUT
-  // whole too.
+  if (failing == testkit::Call::kTruncate) {
+    // Only a file written in place is cut; a new file starts empty.
+    file_system.add_hard_link("/work/out", "/work/second name");
+  }
+  // A directory that refuses a file to be made refuses the new one that
+  // replaces OUT whole too.
   file_system.fail = [&](testkit::Call call) {
     const bool creating =
         call == testkit::Call::kOpenReplacement && failing == testkit::Call::kCreate;
@@ -40,7 +44,9 @@ inline int number_when_failing(testkit::Call failing, platform::Fault fault) {
       case testkit::Call::kTruncate:
       case testkit::Call::kClose:
       case testkit::Call::kOpenReplacement:
+      case testkit::Call::kFindPlace:
       case testkit::Call::kCopyAttributes:
+      case testkit::Call::kGivePermissions:
       case testkit::Call::kSync:
       case testkit::Call::kRename:
         files.open_for_writing("OUT", 1);

@@ -1,0 +1,257 @@
+// The places a kept file is written in: a directory held open and a name in
+// it, resolved once, link by link.
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_system_posix.h"
+#include "platform/posix_calls.h"
+
+namespace adagious::platform {
+
+namespace {
+
+using posix::last_fault;
+using posix::retry;
+
+// The most symbolic links one path may lead through, as the kernel allows.
+constexpr int kMostLinks = 40;
+
+// One part of a path still to be walked, and whether a symbolic link's
+// text gave it.
+struct Part {
+  std::string name;
+  bool from_link = false;
+};
+
+void push_parts(std::deque<Part>& parts, const std::string& path, bool from_link) {
+  std::deque<Part> added;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    std::string name = path.substr(start, slash - start);
+    if (!name.empty() && name != ".") {
+      added.push_back({std::move(name), from_link});
+    }
+    start = slash + 1;
+  }
+  parts.insert(parts.begin(), added.begin(), added.end());
+}
+
+// Whether a symbolic link may be followed: it is the running user's or
+// root's, or the directory holding it lets no one but its owner write, so
+// that no other user can have put it there.
+bool safe_link(const struct stat& link, int directory) {
+  if (link.st_uid == ::geteuid() || link.st_uid == 0) {
+    return true;
+  }
+  struct stat holder {};
+  return ::fstat(directory, &holder) == 0 && (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string link_text(int link) {
+  std::string text(4096, '\0');
+  const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
+  text.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+  return text;
+}
+
+// A directory to read from the place's handle, which is opened for its
+// path alone.
+int open_listing(int directory) {
+  return retry(
+      [&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+}
+
+}  // namespace
+
+Place PosixFileSystem::find_place(const std::string& path) {
+  std::deque<Part> parts;
+  push_parts(parts, path, false);
+  int directory = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) {
+    return {-1, {}, last_fault(), {}};
+  }
+  const auto fail = [&](Fault fault, std::string link) {
+    ::close(directory);
+    return Place{-1, {}, fault, std::move(link)};
+  };
+  std::string walked = path.starts_with('/') ? "/" : "";  // As the path names the directory.
+  int links = 0;
+  while (!parts.empty()) {
+    const Part part = parts.front();
+    parts.pop_front();
+    // O_PATH with O_NOFOLLOW opens a link itself, so the link looked at is
+    // the one read, whatever changes at the name meanwhile.
+    const int entry = retry(
+        [&] { return ::openat(directory, part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); });
+    if (entry < 0) {
+      if (errno == ENOENT && part.from_link) {
+        return fail(Fault::kAccessDenied, {});  // A link to nothing.
+      }
+      if (errno == ENOENT && parts.empty()) {
+        return {directory, part.name, Fault::kNone, {}};
+      }
+      return fail(errno == ENOENT ? Fault::kPathNotFound : last_fault(), {});
+    }
+    struct stat info {};
+    if (::fstat(entry, &info) != 0) {
+      const Fault fault = last_fault();
+      ::close(entry);
+      return fail(fault, {});
+    }
+    if (S_ISLNK(info.st_mode)) {
+      const std::string text = safe_link(info, directory) ? link_text(entry) : std::string();
+      ::close(entry);
+      if (text.empty()) {
+        return fail(Fault::kAccessDenied, walked + part.name);
+      }
+      if (++links > kMostLinks) {
+        return fail(Fault::kPathNotFound, {});
+      }
+      push_parts(parts, text, true);
+      if (text.starts_with('/')) {
+        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) {
+          return fail(last_fault(), {});
+        }
+        ::close(directory);
+        directory = root;
+        walked = "/";
+      }
+      continue;
+    }
+    if (parts.empty()) {
+      ::close(entry);
+      return {directory, part.name, Fault::kNone, {}};
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      ::close(entry);
+      return fail(Fault::kPathNotFound, {});
+    }
+    ::close(directory);
+    directory = entry;
+    walked += part.name + "/";
+  }
+  // The path named a directory ("/", "."): its name in itself.
+  return {directory, ".", Fault::kNone, {}};
+}
+
+Opened PosixFileSystem::open_write_at(int directory, const std::string& name) {
+  // O_NONBLOCK: a FIFO that nobody reads fails at once (ENXIO) rather than
+  // holding the run; the flag is cleared after, so that writes wait.
+  const int handle = retry([&] {
+    return ::openat(directory, name.c_str(),
+                    O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (handle < 0) {
+    return {-1, errno == ELOOP ? Fault::kAccessDenied : last_fault()};
+  }
+  if (::fcntl(handle, F_SETFL, 0) != 0) {
+    const Fault fault = last_fault();
+    ::close(handle);
+    return {-1, fault};
+  }
+  return {handle, Fault::kNone};
+}
+
+Opened PosixFileSystem::create_at(int directory, const std::string& name) {
+  const int handle = retry([&] {
+    return ::openat(directory, name.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  });
+  return handle < 0 ? Opened{-1, last_fault()} : Opened{handle, Fault::kNone};
+}
+
+Opened PosixFileSystem::create_private_at(int directory, const std::string& name) {
+  for (;;) {
+    // 0600 whatever the umask: no other user can open it between its making
+    // and the mode it gets at the end.
+    const int handle = retry([&] {
+      return ::openat(directory, name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    });
+    if (handle < 0) {
+      return {-1, last_fault()};
+    }
+    // Locked at once, as a run's own new file that remove_leftover_at()
+    // passes by; one that a run removed before the lock is made anew.
+    struct stat held {};
+    struct stat named {};
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &held) == 0 &&
+        ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      return {handle, Fault::kNone};
+    }
+    ::close(handle);
+  }
+}
+
+Fault PosixFileSystem::rename_at(int directory, const std::string& from, const std::string& to) {
+  if (::renameat(directory, from.c_str(), directory, to.c_str()) != 0) {
+    return last_fault();
+  }
+  // The entry through to the disk too; a directory that cannot be synced
+  // costs only that.
+  const int listing = open_listing(directory);
+  if (listing >= 0) {
+    ::fsync(listing);
+    ::close(listing);
+  }
+  return Fault::kNone;
+}
+
+Fault PosixFileSystem::remove_at(int directory, const std::string& name) {
+  return ::unlinkat(directory, name.c_str(), 0) == 0 ? Fault::kNone : last_fault();
+}
+
+std::vector<std::string> PosixFileSystem::list_at(int directory) {
+  std::vector<std::string> names;
+  const int listing = open_listing(directory);
+  if (listing < 0) {
+    return names;
+  }
+  struct CloseDirectory {
+    void operator()(DIR* opened) const { ::closedir(opened); }
+  };
+  const std::unique_ptr<DIR, CloseDirectory> entries(::fdopendir(listing));
+  if (!entries) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(entries.get())) {
+    names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PosixFileSystem::remove_leftover_at(int directory, const std::string& name) {
+  const int handle = retry([&] {
+    return ::openat(directory, name.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  });
+  if (handle < 0) {
+    return false;
+  }
+  struct stat held {};
+  struct stat named {};
+  // Removed under its lock, and only while the name is still the file
+  // looked at.
+  const bool removed = ::fstat(handle, &held) == 0 && S_ISREG(held.st_mode) &&
+                       held.st_uid == ::geteuid() && ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
+                       ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+                       ::unlinkat(directory, name.c_str(), 0) == 0;
+  ::close(handle);
+  return removed;
+}
+
+}  // namespace adagious::platform
