@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "check/bulletin_path.h"
+#include "check/day_files.h"
 #include "check/quote_rules.h"
 #include "check/repeats.h"
 #include "check/threads.h"
 #include "config/configuration.h"
 #include "error/error.h"
+#include "history/history.h"
 #include "platform/resources.h"
 #include "quote/quote_pick.h"
 #include "rules/report.h"
@@ -158,6 +160,9 @@ int check_run(platform::Host& host, textfile::Channels& files, const StretchPlan
     report.warn(cfg, kLineFeedEnds, 0);
   }
   const std::uint64_t quotes = check_quotes(report, files, stretches);
+  check_day_files(report, files, host.file_system, kChannel);
+  // The bulletin never takes the history's name, as in the run.
+  files.hold_name(history::kHistoryFile);
   check_bulletin_path(report, files, configuration.bulletin_path);
   host.terminal.write_text(report.text(quotes));
   host.terminal.flush();

@@ -495,5 +495,51 @@ TEST(Check, AllocationThatFailsOnAWorkerThreadReachesTheCaller) {
   }
 }
 
+TEST(Check, DatedQuotesAndTheHistory) {
+  FakeHost fake(false);
+  add_configuration(fake);
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", "one\r\ntwo\r\n");
+  const std::string wide(78, 'w');
+  fake.file_system.add_file("/work/ADAGIOUS.DAY",
+                            "; Holidays\r\n"
+                            "\r\n"
+                            "12-25 Merry Christmas\r\n"
+                            "02-30 never\r\n"
+                            "christmas Ho ho ho\r\n"
+                            "12-24..12-32 The season\r\n"
+                            "11-thu-4 " +
+                                wide +
+                                "\r\n"
+                                "easter\r\n"
+                                "easter+1 \x1b[2J\r\n");
+  fake.file_system.add_file("/work/ADAGIOUS.HIS", "ADAGIOUS HISTORY 1\r\n2026-12-22 DAT 1 ");
+  const Checked checked = check(fake);
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(
+      checked.report,
+      "ADAGIOUS.DAY: lines 4, 6: warning: names a day no month has: a run passes the line over\n"
+      "ADAGIOUS.DAY: line 5: warning: is no date form (MM-DD, MM-DD..MM-DD, YYYY-MM-DD, easter, "
+      "easter+N, easter-N, MM-WWW-N): a run passes the line over\n"
+      "ADAGIOUS.DAY: line 7: warning: is 81 columns framed (78 + 3) once the codes are left out: "
+      "a caller's screen has 80 and wraps it\n"
+      "ADAGIOUS.DAY: line 8: warning: has no quote after its date: a run passes the line over\n"
+      "ADAGIOUS.DAY: line 9: warning: holds ESC, BEL or backspace bytes, which a caller's "
+      "terminal acts on\n"
+      "ADAGIOUS.HIS: warning: is cut short: a run with --no-repeat or --once-a-day starts it "
+      "afresh\n"
+      "2 quotes; 0 errors, 7 warnings\n");
+}
+
+TEST(Check, TheBulletinNeverTakesTheHistorysName) {
+  FakeHost fake(false);
+  add_configuration(fake, "adagious.his");
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", "one\r\n");
+  const Checked checked = check(fake);
+  EXPECT_EQ(checked.status, 75);
+  EXPECT_EQ(checked.report,
+            "bulletin path adagious.his: error: names ADAGIOUS.HIS: a run fails with error 75\n"
+            "1 quote; 1 error, 0 warnings\n");
+}
+
 }  // namespace
 }  // namespace adagious::check
