@@ -39,7 +39,13 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1.gz \
   ./usr/share/doc/adagious/examples/bulletin/ ./usr/share/doc/adagious/contrib/adagious.service \
   ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron \
   ./usr/share/doc/adagious/contrib/adagious@.service \
-  ./usr/share/doc/adagious/contrib/adagious@.timer; do
+  ./usr/share/doc/adagious/contrib/adagious@.timer \
+  ./usr/share/doc/adagious/contrib/adagious-qotd.socket \
+  ./usr/share/doc/adagious/contrib/adagious-qotd@.service \
+  ./usr/share/doc/adagious/contrib/adagious-qotd-udp.socket \
+  ./usr/share/doc/adagious/contrib/adagious-qotd-udp.service \
+  ./usr/share/doc/adagious/contrib/adagious-qotd.inetd \
+  ./usr/share/doc/adagious/contrib/update-motd.d/50-adagious; do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
@@ -66,13 +72,53 @@ expect_status 0
 [ "$(grep -c $'\r$' bulletin/QUOTE.BBS)" = 16 ] || fail "$case: bulletin/QUOTE.BBS not 16 lines"
 [ ! -s err ] || fail "$case: standard error: $(cat err)"
 
-case="the scheduler examples name the installed program"
+case="the scheduler and service examples name the installed program"
 for example in adagious.service adagious@.service; do
   grep -qx 'ExecStart=/usr/bin/adagious --no-repeat --once-a-day' "$WORK/root/usr/share/doc/adagious/contrib/$example" ||
     fail "$case: $example: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/$example")"
 done
+for example in adagious-qotd@.service:--qotd adagious-qotd-udp.service:--qotd-udp; do
+  grep -qx "ExecStart=/usr/bin/adagious -C /srv/bbs/adagious ${example#*:}" \
+    "$WORK/root/usr/share/doc/adagious/contrib/${example%%:*}" ||
+    fail "$case: ${example%%:*}: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/${example%%:*}")"
+done
 grep -q ' /usr/bin/adagious ' "$WORK/root/usr/share/doc/adagious/contrib/adagious.cron" ||
   fail "$case: the cron line names another program"
+
+case="the inetd lines, as openbsd-inetd reads them, start the installed program"
+# Each line: service, socket type, protocol, wait, user, program, its words.
+grep -v '^#' "$WORK/root/usr/share/doc/adagious/contrib/adagious-qotd.inetd" >"$WORK/inetd.lines"
+[ "$(wc -l <"$WORK/inetd.lines")" -eq 2 ] || fail "$case: $(wc -l <"$WORK/inetd.lines") lines"
+while read -r service type protocol wait user program name words; do
+  # A service is a name /etc/services gives the protocol's port, or a number.
+  [[ "$service" =~ ^[0-9]+$ ]] || getent services "$service/$protocol" >/dev/null ||
+    fail "$case: no service $service/$protocol"
+  case "$type $protocol $wait $words" in
+    "stream tcp nowait -C /srv/bbs/adagious --qotd" | "dgram udp wait -C /srv/bbs/adagious --qotd-udp") ;;
+    *) fail "$case: $type $protocol $wait $words" ;;
+  esac
+  [ "$program $name $user" = "/usr/bin/adagious adagious bbs" ] || fail "$case: $program $name $user"
+done <"$WORK/inetd.lines"
+
+case="the login message shows the day's quote, and nothing where the board is not"
+motd="$WORK/50-adagious"
+sed "s|/usr/bin/adagious|$WORK/root/usr/bin/adagious|g" \
+  "$WORK/root/usr/share/doc/adagious/contrib/update-motd.d/50-adagious" >"$motd"
+clock_at 12:00:00
+for board in "$PWD" "$WORK/no-such-board"; do
+  set +e
+  as_operator env -i ADAGIOUS_BOARD="$board" "${CLOCK[@]}" sh "$motd" >out 2>err </dev/null
+  status=$?
+  set -e
+  expect_status 0
+  if [ "$board" = "$PWD" ]; then
+    printf '\nStill waters run deep.\n' >want
+  else
+    : >want
+  fi
+  expect_same out want
+  [ ! -s err ] || fail "$case: standard error: $(cat err)"
+done
 
 case="the systemd units pass systemd-analyze verify, exposure 2.0 at most"
 if command -v systemd-analyze >/dev/null; then
@@ -82,11 +128,18 @@ if command -v systemd-analyze >/dev/null; then
   # The template as an instance for /srv/bbs/one.
   cp "$contrib/adagious@.service" "$WORK/units/adagious@srv-bbs-one.service"
   cp "$contrib/adagious@.timer" "$WORK/units/adagious@srv-bbs-one.timer"
+  # The Quote of the Day sockets with their services, the connection's
+  # template as an instance too.
+  cp "$contrib"/adagious-qotd{.socket,@.service,-udp.socket,-udp.service} "$WORK/units/"
+  cp "$contrib/adagious-qotd@.service" "$WORK/units/adagious-qotd@1.service"
   # The units name the installed path; here the program sits in the scratch root.
   sed -i "s|^ExecStart=/usr/bin/adagious|ExecStart=$WORK/root/usr/bin/adagious|" "$WORK/units/"*.service
-  for unit in adagious adagious@srv-bbs-one; do
-    systemd-analyze verify --man=no "$WORK/units/$unit.service" "$WORK/units/$unit.timer" \
-      >"$WORK/verify.log" 2>&1 || fail "$case: $unit: $(cat "$WORK/verify.log")"
+  for units in adagious.service:adagious.timer adagious@srv-bbs-one.service:adagious@srv-bbs-one.timer \
+    adagious-qotd.socket:adagious-qotd@.service adagious-qotd-udp.socket:adagious-qotd-udp.service; do
+    systemd-analyze verify --man=no "$WORK/units/${units%%:*}" "$WORK/units/${units#*:}" \
+      >"$WORK/verify.log" 2>&1 || fail "$case: ${units%%:*}: $(cat "$WORK/verify.log")"
+  done
+  for unit in adagious adagious@srv-bbs-one adagious-qotd@1 adagious-qotd-udp; do
     exposure=$(systemd-analyze security --offline=true "$WORK/units/$unit.service" 2>&1 |
       sed -n 's/^.*Overall exposure level for .*: \([0-9.]*\) .*$/\1/p')
     awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }' ||
