@@ -54,8 +54,7 @@ cp grid.html "$DATA/../html_cells.html" "$WORK/page/"
 
 case="the html export laid out by a browser"
 browser --dump-dom "file://$WORK/page/html_cells.html" >"$WORK/dom"
-tr '\n' '\v' <"$WORK/dom" | sed 's/.*<pre id="facts">//; s/<\/pre>.*//' | tr '\v' '\n' >facts
-echo >>facts
+tr '\n' '\v' <"$WORK/dom" | sed 's/.*<pre id="facts">//; s/<\/pre>.*//' | tr '\v' '\n' | sed -e '$a\' >facts
 cat >expected <<'FACTS'
 title Quote of the day
 viewport width=device-width, initial-scale=1
@@ -75,5 +74,48 @@ grep -qx 'blink none' facts || fail "$case: the blink goes on: $(grep blink fact
 case="the html export's block glyphs in a screenshot"
 browser --window-size=800,400 --screenshot="$WORK/shot.png" "file://$WORK/page/grid.html" >/dev/null
 python3 "$DATA/../html_blocks.py" "$WORK/shot.png" >blocks || fail "$case: $(cat blocks)"
+
+# Every colour pair, as the browser computed its colours: light grey on
+# black first, then for each background 0-F each foreground 0-F, the
+# background of 8-F drawn as its colour 0-7 (it blinks), or bright with
+# --ice.
+palette=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
+  555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff)
+{
+  printf 'grid\r\n'
+  for back in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+    for fore in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+      printf '@X%s%sx' "$back" "$fore"
+    done
+    printf '\r\n'
+  done
+} >PAIRS.BBS
+for ice in 0 1; do
+  case="the html export's colour pairs in a browser"
+  options=()
+  if ((ice)); then
+    case+=", with iCE colours"
+    options=(--ice)
+  fi
+  set +e
+  "${RUNNER[@]}" "$ADAGIOUS" --export html "${options[@]}" PAIRS.BBS >"$WORK/page/quote.html" 2>err
+  status=$?
+  set -e
+  expect_status 0
+  cp "$DATA/../html_probe.html" "$WORK/page/"
+  browser --dump-dom "file://$WORK/page/html_probe.html" >"$WORK/dom"
+  tr '\n' '\v' <"$WORK/dom" | sed 's/.*<pre id="runs">//; s/<\/pre>.*//' | tr '\v' '\n' |
+    cut -d' ' -f1-3 | sed -e '$a\' >seen
+  {
+    echo "1 #aaaaaa #000000"
+    for back in $(seq 0 15); do
+      shown=$((ice ? back : back % 8))
+      for fore in $(seq 0 15); do
+        echo "$((back + 2)) #${palette[fore]} #${palette[shown]}"
+      done
+    done
+  } >expected
+  expect_same seen expected
+done
 
 finish
