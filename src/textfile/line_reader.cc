@@ -17,10 +17,6 @@ using error::Operation;
 using error::raise_error;
 using error::raise_fault;
 
-constexpr std::uint8_t kCarriageReturn = '\r';
-constexpr std::uint8_t kLineFeed = '\n';
-constexpr std::uint8_t kCtrlZ = 0x1A;
-
 // Keeps the bytes of the line.
 struct KeepBytes {
   std::string& line;
@@ -56,68 +52,6 @@ LineReader::LineReader(platform::FileSystem& file_system, int handle, LineIndex*
       line_ends_(index != nullptr ? index->line_ends() : std::nullopt),
       buffer_size_(buffer_size_for(size_hint)),
       buffer_(static_cast<std::uint8_t*>(::operator new[](buffer_size_, kBufferAlignment))) {}
-
-namespace {
-
-// What bytes from the start of a file tell of its line ends, as far as
-// they go: the first CR or Ctrl-Z decides, an LF in front of it counts.
-struct LineEndsSeen {
-  bool line_feed = false;
-  bool decided = false;
-  bool carriage_return = false;  // What decided, when decided.
-
-  void look_at(const std::uint8_t* bytes, std::size_t size) {
-    const auto* const end = bytes + size;
-    const auto* stop = static_cast<const std::uint8_t*>(std::memchr(bytes, kCarriageReturn, size));
-    stop = stop != nullptr ? stop : end;
-    const auto* const ctrl_z = static_cast<const std::uint8_t*>(
-        std::memchr(bytes, kCtrlZ, static_cast<std::size_t>(stop - bytes)));
-    stop = ctrl_z != nullptr ? ctrl_z : stop;
-    line_feed = line_feed ||
-                std::memchr(bytes, kLineFeed, static_cast<std::size_t>(stop - bytes)) != nullptr;
-    if (stop != end) {
-      decided = true;
-      carriage_return = *stop == kCarriageReturn;
-    }
-  }
-  LineEnds line_ends() const {
-    return line_feed && !carriage_return ? LineEnds::kLineFeed : LineEnds::kCarriageReturn;
-  }
-};
-
-}  // namespace
-
-void LineReader::tell_line_ends(const std::uint8_t* first, std::size_t size) {
-  LineEndsSeen seen;
-  seen.look_at(first, size);
-  if (!seen.decided && size != 0 && seekable_ && size < end_) {
-    // Neither a CR nor a Ctrl-Z yet: the rest of the file tells, read on
-    // into a buffer of its own.
-    std::vector<std::uint8_t> ahead(kBlockSize);
-    std::uint64_t offset = size;
-    while (!seen.decided && offset < end_) {
-      const platform::Transferred got = file_system_.read(
-          handle_, ahead.data(),
-          static_cast<std::size_t>(std::min<std::uint64_t>(ahead.size(), end_ - offset)));
-      if (got.fault != platform::Fault::kNone) {
-        raise_fault(Operation::kRead, got.fault);
-      }
-      if (got.count == 0) {
-        break;
-      }
-      seen.look_at(ahead.data(), got.count);
-      offset += got.count;
-    }
-    if (const platform::Fault fault = file_system_.seek(handle_, size);
-        fault != platform::Fault::kNone) {
-      raise_fault(Operation::kRead, fault);
-    }
-  }
-  line_ends_ = seen.line_ends();
-  if (index_ != nullptr) {
-    index_->set_line_ends(*line_ends_);
-  }
-}
 
 // Every read from the host comes through here: the first one, from the
 // start of the file, tells the line ends.
@@ -162,10 +96,16 @@ bool LineReader::at_end() {
     length_ = read_from_host(buffer_.get(), wanted).count;
     if (length_ == 0) {
       more_data_ = false;
+      if (provisional_) {
+        settle_at_end();
+      }
       return true;
     }
   }
   if (buffer_[position_] == kCtrlZ) {
+    if (provisional_) {
+      settle_at_end();
+    }
     // The Ctrl-Z is not taken; nothing after it is ever read.
     more_data_ = false;
     ended_by_ctrl_z_ = true;
@@ -194,6 +134,9 @@ void LineReader::scan_line(Sink& sink) {
     taken += count;
     if (taken >= kLineLimit) {
       refused_line_held_line_feed_ = line_feed_taken;
+      if (provisional_) {
+        settle_before_refusal();
+      }
       raise_error(ErrorNumber::kIllegalFunctionCall);
     }
   };
@@ -214,6 +157,11 @@ void LineReader::scan_line(Sink& sink) {
     }
     const std::uint8_t byte = *found;
     ++position_;
+    if (provisional_ && byte == kCarriageReturn) {
+      settle_at_carriage_return(buffer_offset_ + position_ - 1);
+      count_again_ = true;
+      return;
+    }
     if (line_feed_ends() && (byte == kLineFeed || byte == kCarriageReturn)) {
       line_ended_ = true;  // Each of them a line end, as if every LF were a CR.
       break;
@@ -305,6 +253,7 @@ void LineReader::visit_lines(LineVisitor& visitor) {
 std::uint64_t LineReader::count_lines() {
   std::uint64_t count = 0;
   DropBytes sink;
+  counting_ = true;
   while (!end_of_file()) {
     count += count_whole_lines();
     if (end_of_file()) {
@@ -312,8 +261,20 @@ std::uint64_t LineReader::count_lines() {
     }
     scan_line(sink);
     ++count;
+    if (count_again_) {
+      count_again();
+      count = 0;
+    }
   }
+  counting_ = false;
   return count;
+}
+
+// From the start of the file, its line ends told.
+void LineReader::count_again() {
+  count_again_ = false;
+  lines_read_ = 0;
+  move_to(0);
 }
 
 // Counts the lines that lie wholly in the buffer with the line rules worked
@@ -407,10 +368,16 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
   std::size_t after_data_carriage_return = kNone;
   scan::classify_blocks(buffer_.get() + at, (end - at) / kBlock, batch_masks_.data());
   if (line_feed_ends()) {
-    // Every LF and every CR ends a line, as a CR does where no LF is.
+    // Every LF and every CR ends a line, as a CR does where no LF is; while
+    // the line ends are provisional, a CR stops the walk as a Ctrl-Z does.
     for (std::size_t block = 0; block < (end - at) / kBlock; ++block) {
-      batch_masks_[block].carriage_returns |= batch_masks_[block].line_feeds;
-      batch_masks_[block].line_feeds = 0;
+      scan::LineByteMasks& masks = batch_masks_[block];
+      if (provisional_) {
+        masks.ctrl_zs |= masks.carriage_returns;
+        masks.carriage_returns = 0;
+      }
+      masks.carriage_returns |= masks.line_feeds;
+      masks.line_feeds = 0;
     }
   }
   for (std::size_t block = at; block < end; block += kBlock) {

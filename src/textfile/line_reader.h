@@ -15,6 +15,11 @@
 
 namespace adagious::textfile {
 
+// The bytes that steer line reading, beside the NUL.
+constexpr std::uint8_t kCarriageReturn = '\r';
+constexpr std::uint8_t kLineFeed = '\n';
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
 // Reads the lines of one open file.
 //
 // A CR ends a line and an LF right after it is dropped; an LF is data, and a
@@ -130,10 +135,15 @@ class LineReader {
   // Whether `byte` is a line end (a CR, or an LF read as one) where no data
   // LF stands in front of it.
   bool ends_line(std::uint8_t byte) const {
-    return byte == '\r' || (byte == '\n' && line_feed_ends());
+    return byte == kCarriageReturn || (byte == kLineFeed && line_feed_ends());
   }
   platform::Transferred read_from_host(std::uint8_t* into, std::size_t wanted);
   void tell_line_ends(const std::uint8_t* first, std::size_t size);
+  void settle_line_ends(LineEnds line_ends);
+  void settle_at_end();
+  void settle_at_carriage_return(std::uint64_t offset);
+  void settle_before_refusal();
+  void count_again();
   void line_done();
   void keep_tail_of_block();
   std::uint64_t count_whole_lines();
@@ -146,6 +156,11 @@ class LineReader {
   LineIndex* const index_;
   const bool seekable_;
   std::optional<LineEnds> line_ends_;
+  // While count_lines() runs, a file whose first read tells no line ends is
+  // read with LF line ends, `provisional`ly: the count settles them.
+  bool counting_ = false;
+  bool provisional_ = false;
+  bool count_again_ = false;  // A CR met first, close enough to the start.
   // The buffer starts on a page: the host copies into a buffer that is not
   // aligned to its cache lines at a fraction of the speed (a third, on some
   // processors). It is never zero-filled.

@@ -90,12 +90,13 @@ TEST(QuotePick, EmptyFileFailsInTheSecondPass) {
 }
 
 // The second pass seeks to a checkpoint of the first, in a file with LF
-// line ends too, whose first pass seeks back once after looking ahead for
-// a CR.
+// line ends too.
 TEST(QuotePick, SecondPassSeeksOnlyInAnUnchangedFile) {
   for (const std::string line_end : {"\r\n", "\n"}) {
     SCOPED_TRACE(line_end == "\n" ? "LF" : "CR LF");
-    const int look_ahead = line_end == "\n" ? 1 : 0;
+    // The count tells an LF file's line ends as it goes: it reads the file
+    // once, with no look ahead and no seek back, as it reads a CR LF file.
+    const int look_ahead = 0;
     std::string data;
     for (int i = 1; i <= 50000; ++i) {
       data += "line " + std::to_string(i) + line_end;
@@ -116,7 +117,9 @@ TEST(QuotePick, SecondPassSeeksOnlyInAnUnchangedFile) {
     changed += data;
     file_system.add_file("/work/ADAGIOUS.DAT", changed);
     EXPECT_EQ(read_quote(files, 49999.0F), "line 49998");
-    EXPECT_EQ(file_system.seeks, look_ahead);  // The count took the index's line ends.
+    // A changed file is read without its count, which looks ahead in an LF
+    // file for its line ends and seeks back.
+    EXPECT_EQ(file_system.seeks, line_end == "\n" ? 1 : 0);
   }
 }
 

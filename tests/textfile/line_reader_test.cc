@@ -199,6 +199,81 @@ TEST(LineReader, FileWithNoCrReadsLfAsTheLineEnd) {
   }
 }
 
+// What a count of a file gives: its lines or error 5, the line ends it was
+// read with, and whether a refused line held an LF.
+struct Counted {
+  std::uint64_t lines = 0;
+  int error = 0;
+  LineEnds line_ends = LineEnds::kCarriageReturn;
+  bool refused_line_held_line_feed = false;
+  bool operator==(const Counted&) const = default;
+};
+Counted count_all(const std::string& input, std::size_t read_size, bool told_first) {
+  MemoryFileSystem file_system;
+  file_system.read_size = read_size;
+  file_system.add_file("/work/f", input);
+  LineReader reader(file_system, file_system.open_read("/work/f").handle, nullptr);
+  Counted counted;
+  try {
+    if (told_first) {
+      reader.line_ends();
+    }
+    counted.lines = reader.count_lines();
+  } catch (const error::RunError& failure) {
+    counted.error = static_cast<int>(failure.number);
+  }
+  counted.line_ends = reader.line_ends();
+  counted.refused_line_held_line_feed = reader.refused_line_held_line_feed();
+  return counted;
+}
+
+// The count tells the line ends from the bytes it reads anyway, where the
+// first read does not tell them; it counts as a reader that read on to
+// tell them first, whatever the first CR or Ctrl-Z lies behind.
+TEST(LineReader, CountTellsTheLineEndsAsItGoes) {
+  std::string lf_lines;
+  while (lf_lines.size() < 40000) {
+    lf_lines += "a quote\n";
+  }
+  const std::string long_line(32767, 'm');
+  struct CountCase {
+    const char* name;
+    std::string input;
+    Counted counted;
+  };
+  const CountCase cases[] = {
+      {"LF lines", lf_lines, {5000, 0, LineEnds::kLineFeed, false}},
+      {"LF lines, a CR far on", lf_lines + "\r\n", {0, 5, LineEnds::kCarriageReturn, true}},
+      {"LF lines, a CR soon", "ab\ncd\ne\r\nf\ng\n", {2, 0, LineEnds::kCarriageReturn, false}},
+      {"LF lines, LF CR soon", "ab\n\rcd\r\nf\n", {2, 0, LineEnds::kCarriageReturn, false}},
+      {"LF lines, a Ctrl-Z, a CR after it",
+       lf_lines + "\x1A\r\n",
+       {5000, 0, LineEnds::kLineFeed, false}},
+      {"no line byte at all", std::string(30000, 'x'), {1, 0, LineEnds::kCarriageReturn, false}},
+      {"text, a Ctrl-Z, then LFs", "abc\x1A\n\n", {1, 0, LineEnds::kCarriageReturn, false}},
+      {"an LF line refused", lf_lines + long_line + "\n", {0, 5, LineEnds::kLineFeed, false}},
+      {"an LF line refused, a CR after it",
+       lf_lines + long_line + "\r\n",
+       {0, 5, LineEnds::kCarriageReturn, true}},
+      {"the first line refused, a CR after it",
+       long_line + "\nab\r\n",
+       {0, 5, LineEnds::kCarriageReturn, false}},
+      {"a line refused before any LF, a CR after it",
+       long_line + "ab\r\n",
+       {0, 5, LineEnds::kCarriageReturn, false}},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::size_t read_size : {1UL, 7UL, 4096UL, 1UL << 20}) {
+      SCOPED_TRACE(read_size);
+      if (c.input.size() < 100000 || read_size >= 4096) {
+        EXPECT_EQ(count_all(c.input, read_size, true), c.counted);
+        EXPECT_EQ(count_all(c.input, read_size, false), c.counted);
+      }
+    }
+  }
+}
+
 // A pipe is read once: its line ends are told by the bytes of its first
 // read alone.
 TEST(LineReader, PipeIsToldByItsFirstRead) {
