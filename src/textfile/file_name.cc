@@ -135,7 +135,8 @@ std::optional<std::string> short_form(std::string_view component) {
 }
 
 std::string shown_host_path(std::string path) {
-  if (path.find('\\') != std::string::npos) {
+  const bool drive = path.size() >= 2 && path[1] == ':';
+  if (drive || path.find('\\') != std::string::npos) {
     std::replace(path.begin(), path.end(), '/', '\\');
   }
   return path;

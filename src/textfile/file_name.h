@@ -60,7 +60,8 @@ enum class Purpose { kReading, kWriting };
 std::string find_host_path(const DosName& name, Purpose purpose, platform::FileSystem& file_system);
 
 // A host path as a message shows it: with backslashes throughout when it
-// has any (a Windows path, to which the name's parts were joined by '/').
+// begins with a drive or has any (a Windows path, to which the name's parts
+// were joined by '/').
 std::string shown_host_path(std::string path);
 
 }  // namespace adagious::textfile

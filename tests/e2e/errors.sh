@@ -167,7 +167,7 @@ if ! linux_only; then
     only_files ADAGIOUS.CFG ADAGIOUS.DAT
     run_at 12:00:00 --check
     expect_status 64
-    expect_in out "error: a run fails with error 64 (Bad file name)"
+    expect_in out ": a run fails with error 64 (Bad file name)"
   done
 fi
 

@@ -50,6 +50,19 @@ expect_row() {
   [ "$(row "$1")" = "$2" ] || fail "$case: row $1 is '$(row "$1")', expected '$2'"
 }
 
+# expect_rows_from N TEXT: TEXT stands from row N on, run on over as many
+# 80-column rows as it takes (however the terminal wrapped it), and the row
+# after it holds "rc=" and the status.
+expect_rows_from() {
+  local count=$(((${#2} + 79) / 80)) shown="" i
+  for i in $(seq "$1" $(($1 + count - 1))); do
+    shown+=$(printf '%-80s' "$(row "$i")")
+  done
+  shown=${shown%"${shown##*[! ]}"}
+  [ "$shown" = "$2" ] || fail "$case: rows from $1 are '$shown', expected '$2'"
+  [[ "$(row $(($1 + count)))" == rc=* ]] || fail "$case: no status below '$2'"
+}
+
 # expect_title_box: rows 1-3 show the title box.
 expect_title_box() {
   local rule

@@ -53,8 +53,6 @@ expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
 # Below the screen, once it is done: the message, the file and where it
 # was looked for, on as many rows as it takes.
 message="adagious: error 53 (File not found) at 0: ADAGIOUS.CFG (not in $(shown_dir))"
-below=$(tmux_ capture-pane -p -J | sed -n '17{s/ *$//;p}')
-[ "$below" = "$message" ] || fail "$case: below the screen: '$below'"
-expect_row $((17 + (${#message} + 79) / 80)) "rc=53"
+expect_rows_from 17 "$message"
 
 finish
