@@ -1,6 +1,7 @@
 #include "bulletin/bulletin.h"
 
 #include "build_settings.h"
+#include "bulletin/wrapped_quote.h"
 #include "display/display_facts.h"
 
 namespace adagious::bulletin {
@@ -54,11 +55,24 @@ std::array<std::string, kBulletinLines> bulletin_lines(const config::Configurati
           ""};
 }
 
+std::vector<std::string> bulletin_lines(const config::Configuration& configuration,
+                                        std::string_view quote_line, QuoteLayout layout) {
+  const auto one_line = bulletin_lines(configuration, quote_line);
+  std::vector<std::string> lines(one_line.begin(), one_line.end());
+  if (layout == QuoteLayout::kWrapped) {
+    constexpr std::size_t kQuoteLine = 10;
+    const std::vector<std::string> quote = wrapped_quote_lines(quote_line);
+    lines.erase(lines.begin() + kQuoteLine);
+    lines.insert(lines.begin() + kQuoteLine, quote.begin(), quote.end());
+  }
+  return lines;
+}
+
 void write_bulletin(textfile::Channels& files, const config::Configuration& configuration,
-                    std::string_view quote_line) {
+                    std::string_view quote_line, QuoteLayout layout) {
   constexpr int kChannel = 1;
   files.open_for_writing(configuration.bulletin_path, kChannel);
-  for (const std::string& line : bulletin_lines(configuration, quote_line)) {
+  for (const std::string& line : bulletin_lines(configuration, quote_line, layout)) {
     files.write_line(kChannel, line);
   }
   files.close(kChannel);

@@ -93,6 +93,11 @@ Error take_date(CommandLine& line, const std::string& date) {
   return line.day.date ? Error() : "--date takes a date that exists, YYYY-MM-DD, not " + date;
 }
 
+Error take_wrap(CommandLine& line, const std::string&) {
+  line.day.wrap = true;
+  return std::nullopt;
+}
+
 Error take_fortune(CommandLine& line, const std::string&) {
   line.import.options.layout = importer::Layout::kFortune;
   return std::nullopt;
@@ -290,6 +295,11 @@ constexpr Option kOptions[] = {
      .goes_with = with({Request::kRun, Request::kDryRun}),
      .help = "act as on that date, at the clock's time of day",
      .take = take_date},
+    {.name = "--wrap",
+     .goes_with = with({Request::kRun, Request::kDryRun}),
+     .help = "break a quote too wide for a caller's 80 columns onto\n"
+             "more lines, at blanks, an attribution on its own line",
+     .take = take_wrap},
     {.name = "--import",
      .request = Request::kImport,
      .arguments = Arguments::kFiles,

@@ -166,6 +166,10 @@ history::DayRun chosen_quote(platform::Host& host, textfile::Channels& files, fl
   return history::day_run(files, host.file_system, count, generator, request);
 }
 
+bulletin::QuoteLayout layout_of(const DayOptions& day) {
+  return day.wrap ? bulletin::QuoteLayout::kWrapped : bulletin::QuoteLayout::kOneLine;
+}
+
 // Whether the run writes the history.
 bool keeps_history(std::optional<std::uint64_t> quote, const DayOptions& day) {
   return !quote && (day.no_repeat_days || day.once_a_day);
@@ -211,10 +215,10 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
       // The bulletin, at the path as read, and its other forms, from the
       // same lines: never at the history's name.
       files.hold_name(history::kHistoryFile);
-      bulletin::write_bulletin(files, configuration, chosen.quote.quote);
-      const auto lines = bulletin::bulletin_lines(configuration, chosen.quote.quote);
-      exporter::export_forms(files, configuration,
-                             std::vector<std::string>(lines.begin(), lines.end()), also);
+      bulletin::write_bulletin(files, configuration, chosen.quote.quote, layout_of(day));
+      exporter::export_forms(
+          files, configuration,
+          bulletin::bulletin_lines(configuration, chosen.quote.quote, layout_of(day)), also);
       // The history, once the bulletin is written.
       if (keeps_history(quote, day)) {
         files.release_name(history::kHistoryFile);
@@ -252,8 +256,8 @@ int run_dry_run(platform::Host& host, std::optional<std::uint64_t> quote, const 
             check::foreseen_failure(files, configuration.bulletin_path)) {
       throw *failure;
     }
-    const auto lines = bulletin::bulletin_lines(configuration, chosen.quote.quote);
-    preview::preview_lines(host, std::vector<std::string>(lines.begin(), lines.end()));
+    preview::preview_lines(
+        host, bulletin::bulletin_lines(configuration, chosen.quote.quote, layout_of(day)));
     const std::string from = chosen.quote.source == history::Source::kDatedQuotes
                                  ? " of " + std::string(history::kDatedQuotesFile)
                                  : std::string();

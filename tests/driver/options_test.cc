@@ -304,11 +304,11 @@ TEST(CommandLine, WordsThatNameARequestAreRefused) {
 TEST(CommandLine, UsageAndHelpAsAWhole) {
   const std::string usage =
       "Usage: adagious [-C DIR] [--quote N] [--also FORMAT=FILE] [--no-repeat[=DAYS]]\n"
-      "                [--once-a-day] [--date YYYY-MM-DD] [/DOC | /DIZ]\n"
+      "                [--once-a-day] [--date YYYY-MM-DD] [--wrap] [/DOC | /DIZ]\n"
       "       adagious [-C DIR] --preview [FILE]\n"
       "       adagious [-C DIR] --check [--all]\n"
       "       adagious [-C DIR] --dry-run [--quote N] [--no-repeat[=DAYS]]\n"
-      "                [--once-a-day] [--date YYYY-MM-DD]\n"
+      "                [--once-a-day] [--date YYYY-MM-DD] [--wrap]\n"
       "       adagious [-C DIR] --today\n"
       "       adagious [-C DIR] --qotd\n"
       "       adagious [-C DIR] --qotd-udp\n"
@@ -354,6 +354,8 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "  --once-a-day     show the date's quote again on a second run that day\n"
                 "  --date YYYY-MM-DD\n"
                 "                   act as on that date, at the clock's time of day\n"
+                "  --wrap           break a quote too wide for a caller's 80 columns onto\n"
+                "                   more lines, at blanks, an attribution on its own line\n"
                 "  --import [FILE...]\n"
                 "                   turn text (standard input unless files are named) into\n"
                 "                   a quote file on standard output: one quote a line, CR LF,\n"

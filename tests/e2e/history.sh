@@ -130,6 +130,20 @@ run_on 2027-03-27 08:00:00.00
 [ "$(bulletin_quote)" = "$(sed -n "$(grep -ao 'Quote [0-9]* Of 30' out | cut -d' ' -f2)p" \
   ADAGIOUS.DAT | tr -d '\r')" ] || fail "$case: a day of no dated quote shows '$(bulletin_quote)'"
 
+case="--wrap writes a long quote on framed lines, the attribution on its own"
+operator_dir
+as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
+as_operator sh -c "printf '%s\r\n' 'It is a truth universally acknowledged that a program run by a scheduler at the same time every day picks the same quote every day. -- A Sysop' >ADAGIOUS.DAT"
+run_on 2027-03-27 08:00:00.00 --wrap
+expect_status 0
+printf '%s\r\n' " @X03'@X0FIt is a truth universally acknowledged that a program run by a scheduler at" \
+  "  the same time every day picks the same quote every day." \
+  "                                                                     -- A Sysop@X03'" \
+  >"$WORK/wrapped"
+sed -n 11,13p DAILY.BBS >"$WORK/written"
+expect_same "$WORK/written" "$WORK/wrapped"
+[ "$(grep -c $'\r$' DAILY.BBS)" = 18 ] || fail "$case: the bulletin is not 18 lines"
+
 case="an impossible --date is a usage error"
 setup 3
 run_on 2027-03-27 08:00:00.00 --date 2027-02-30
