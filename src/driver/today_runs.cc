@@ -3,7 +3,9 @@
 #include "config/configuration.h"
 #include "driver/run_parts.h"
 #include "error/error.h"
+#include "history/day_pick.h"
 #include "platform/service_socket.h"
+#include "quote/generator.h"
 #include "quote/quote_pick.h"
 #include "quotetext/quote_text.h"
 
@@ -24,7 +26,18 @@ std::string todays_quote(platform::Host& host, textfile::Channels& files) {
   // the job would fail on shows the same error here.
   config::read_configuration(files);
   const float count = quote::count_quotes(files);
-  return quote::read_quote(files, picked(host, count, std::nullopt));
+  // The date's record, as --once-a-day shows it again; else the date's
+  // dated quote, else the pick of this time of day. What the history would
+  // be written as is dropped: nothing is written.
+  quote::Generator generator;
+  generator.seed(static_cast<double>(quote::time_of_day_value(host.clock.time_of_day())));
+  const history::DayRequest request{host.clock.today(), std::nullopt, true, true};
+  const history::DayRun chosen =
+      history::day_run(files, host.file_system, count, generator, request);
+  for (const std::string& warning : chosen.warnings) {
+    host.terminal.report("adagious: warning: " + warning);
+  }
+  return chosen.quote.quote;
 }
 
 int run_today(platform::Host& host) {

@@ -10,8 +10,10 @@ namespace adagious::driver {
 // Today's quote beyond the bulletin: in the shell, in a login message and
 // over the network. Each reads the board's files and writes none.
 
-// Today's quote line as the quote file holds it: the pick the daily job
-// would make now. Raises what the daily job would on its files.
+// Today's quote line as its file holds it: the one the day's run recorded
+// in the history (--no-repeat, --once-a-day), else today's dated quote,
+// else the pick a run would make now. A history that cannot be used is
+// told on standard error. Raises what the daily job would on its files.
 std::string todays_quote(platform::Host& host, textfile::Channels& files);
 
 // --today: the quote as text in the terminal's character set, without its
