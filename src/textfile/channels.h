@@ -99,11 +99,6 @@ class Channels {
   // The same into `line`, whose storage is reused; also tells how many NUL
   // bytes the line dropped.
   std::size_t read_line(int channel, std::string& line);
-  // The same as end_of_file() and read_line() in a loop, each line handed
-  // to `visitor` (see LineReader::visit_lines).
-  void visit_lines(int channel, LineReader::LineVisitor& visitor);
-  // Whether the reading channel's file ended at a Ctrl-Z.
-  bool ended_by_ctrl_z(int channel);
   // Whether the last line read_line() gave had a line end after it.
   bool last_line_ended(int channel);
   // Whether a line of a stretch (0 for a file not cut) was refused for its
@@ -128,7 +123,8 @@ class Channels {
   // only kBadFileNameOrNumber (52) and kBadFileMode (54).
   // REQUIRES: nothing read on the channel yet.
   std::size_t cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest);
-  // visit_lines() over one stretch (from 0); distinct stretches may be
+  // Each line of one stretch (from 0) handed to `visitor`, as
+  // LineReader::visit_lines() does; distinct stretches may be
   // visited at once on threads of their own. Lines holding an LF are not
   // noted in files_with_line_feeds().
   void visit_stretch(int channel, std::size_t stretch, LineReader::LineVisitor& visitor);

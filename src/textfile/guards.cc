@@ -1,0 +1,150 @@
+// The guards of the channel table: the files a run reads, or names to
+// guard(), are never written, nor a case variant of one where the host keeps
+// both in one directory; and what an open for writing would meet, foreseen
+// for the check.
+
+#include <string>
+#include <utility>
+
+#include "error/error.h"
+#include "error/fault_table.h"
+#include "textfile/ascii.h"
+#include "textfile/channels.h"
+#include "textfile/file_name.h"
+
+namespace adagious::textfile {
+
+namespace {
+
+using error::ErrorNumber;
+using error::Operation;
+using platform::Fault;
+
+}  // namespace
+
+void Channels::guard_host_file(const std::string& host_path) {
+  const platform::FileId id = file_system_.identify_path(host_path);
+  if (id.inode != 0) {
+    add_guarded(id, host_path, host_path);
+  }
+}
+
+void Channels::guard(std::string_view name) {
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
+    const platform::FileId id = file_system_.identify_path(path);
+    if (id.inode != 0) {
+      add_guarded(id, path, std::string(name));
+    }
+  } catch (const error::RunError&) {
+    // A file that cannot be found needs no guard.
+  }
+}
+
+void Channels::hold_name(std::string_view name) {
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    const std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+    add_guarded(file_system_.identify_path(path), path, std::string(name));
+  } catch (const error::RunError&) {
+    // A name that cannot be written needs no hold.
+  }
+}
+
+void Channels::release_name(std::string_view name) {
+  std::erase_if(guarded_, [&](const Guarded& guarded) { return guarded.name == name; });
+}
+
+const Channels::Guarded* Channels::guarded_file(const platform::FileId& id) const {
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.id.same_file(id)) {
+      return &guarded;
+    }
+  }
+  return nullptr;
+}
+
+// A case variant of a file read or guarded is never written, where the host
+// keeps both in one directory: to DOS they are one file.
+namespace {
+
+// A host path cut into its directory and its last name, at the last '/' or
+// '\\' (which Windows takes as one too).
+std::pair<std::string, std::string> directory_and_name(const std::string& host_path) {
+  const std::size_t cut = host_path.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    return {".", host_path};
+  }
+  return {cut == 0 ? host_path.substr(0, 1) : host_path.substr(0, cut), host_path.substr(cut + 1)};
+}
+
+}  // namespace
+
+void Channels::add_guarded(const platform::FileId& id, const std::string& host_path,
+                           std::string name) {
+  guarded_.push_back({id, upper_cased(host_path), std::move(name),
+                      file_system_.identify_path(directory_and_name(host_path).first)});
+}
+
+const Channels::Guarded* Channels::guarded_variant_anywhere(const std::string& host_path) {
+  const auto [directory, name] = directory_and_name(host_path);
+  const std::string folded = upper_cased(name);
+  const platform::FileId where = file_system_.identify_path(directory);
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.directory.same_file(where) &&
+        directory_and_name(guarded.folded_path).second == folded) {
+      return &guarded;
+    }
+  }
+  return guarded_variant(host_path);
+}
+
+const Channels::Guarded* Channels::guarded_variant(const std::string& host_path) const {
+  const std::string folded = upper_cased(host_path);
+  for (const Guarded& guarded : guarded_) {
+    if (guarded.folded_path == folded) {
+      return &guarded;
+    }
+  }
+  return nullptr;
+}
+
+Channels::WritingOutlook Channels::foresee_writing(std::string_view name) {
+  WritingOutlook outlook;
+  const auto refuse = [&](Refusal refusal, ErrorNumber number) {
+    outlook.refusal = refusal;
+    outlook.number = number;
+    return outlook;
+  };
+  try {
+    const DosName dos_name = parse_file_name(name, file_system_);
+    outlook.host_path = find_host_path(dos_name, Purpose::kWriting, file_system_);
+  } catch (const error::RunError& failure) {
+    outlook.reason = failure.reason;
+    return refuse(Refusal::kName, failure.number);
+  }
+  const std::string& path = outlook.host_path;
+  const platform::Located located = file_system_.locate(path);
+  outlook.kind = located.kind;
+  const Guarded* guarded = guarded_variant(path);
+  if (guarded == nullptr) {
+    guarded = guarded_file(file_system_.identify_path(path));
+  }
+  if (guarded != nullptr) {
+    outlook.guarded = guarded->name;
+    return refuse(Refusal::kGuarded, ErrorNumber::kPathFileAccessError);
+  }
+  if (located.link && located.kind == platform::EntryKind::kMissing) {
+    return refuse(Refusal::kLinkToNothing, ErrorNumber::kPathFileAccessError);
+  }
+  if (located.kind == platform::EntryKind::kSocket) {
+    return refuse(Refusal::kSocket, error_for(Operation::kOpenWrite, Fault::kNoDevice));
+  }
+  if (!file_system_.writable(path)) {
+    return refuse(Refusal::kNotWritable, error_for(Operation::kOpenWrite, Fault::kAccessDenied));
+  }
+  return outlook;
+}
+
+}  // namespace adagious::textfile
