@@ -187,9 +187,10 @@ std::optional<std::string> take_arguments(CommandLine& line, const Option* mode,
 // What an export's options ask that its format cannot give.
 std::optional<std::string> export_mismatch(const exporter::ExportRequest& request) {
   using exporter::Format;
-  if (request.ice && request.format != Format::kAnsi && request.format != Format::kUtf8 &&
-      request.format != Format::kHtml) {
-    return "--ice goes with ansi, utf8 and html";
+  // iCE colours are a mark in an ansi file's SAUCE record, which utf8 has
+  // not, and a page's colours.
+  if (request.ice && request.format != Format::kAnsi && request.format != Format::kHtml) {
+    return "--ice goes with ansi and html";
   }
   if (request.sauce_title && request.format != Format::kAnsi) {
     return "--sauce goes with ansi";

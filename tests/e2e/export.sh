@@ -109,7 +109,7 @@ while IFS='|' read -r arguments message; do
 done <<'CASES'
 |--export takes a format: ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard
 ansii|--export takes ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard, not ansii
-plain --ice|--ice goes with ansi, utf8 and html
+plain --ice|--ice goes with ansi and html
 utf8 --sauce title|--sauce goes with ansi
 ansi --author me|--author and --group go with --sauce
 ansi --sauce 123456789012345678901234567890123456|--sauce takes a title of printable ASCII, 35 characters at most
