@@ -26,17 +26,10 @@ std::uint64_t find_quote_line(textfile::Channels& files, const Record& record, f
       quote_digest(quote::read_quote(files, static_cast<float>(record.line))) == record.digest) {
     return record.line;
   }
-  files.open_for_reading(quote::kQuoteFile, channel);
-  std::string line;
   std::uint64_t found = 0;
-  for (std::uint64_t number = 1;
-       found == 0 && static_cast<float>(number) <= count && !files.end_of_file(channel); ++number) {
-    files.read_line(channel, line);
-    if (quote_digest(line) == record.digest) {
-      found = number;
-    }
+  for (const auto& [line, digest] : lines_shown(files, count, {record}, channel)) {
+    found = found == 0 ? line : std::min(found, line);
   }
-  files.close(channel);
   return found;
 }
 
@@ -131,17 +124,7 @@ bool history_fits(textfile::Channels& files, const History& history, float count
       return true;
     }
   }
-  const std::unordered_set<std::uint64_t> digests = digests_of(newest, 0);
-  files.open_for_reading(quote::kQuoteFile, channel);
-  std::string line;
-  bool found = false;
-  for (std::uint64_t number = 1;
-       !found && static_cast<float>(number) <= count && !files.end_of_file(channel); ++number) {
-    files.read_line(channel, line);
-    found = digests.contains(quote_digest(line));
-  }
-  files.close(channel);
-  return found;
+  return !lines_shown(files, count, newest, channel).empty();
 }
 
 ShownLines lines_shown(textfile::Channels& files, float count, const std::vector<Record>& records,
@@ -150,16 +133,29 @@ ShownLines lines_shown(textfile::Channels& files, float count, const std::vector
   if (records.empty()) {
     return shown;
   }
-  const std::unordered_set<std::uint64_t> digests = digests_of(records, 0);
-  files.open_for_reading(quote::kQuoteFile, channel);
-  std::string line;
-  for (std::uint64_t number = 1; static_cast<float>(number) <= count && !files.end_of_file(channel);
-       ++number) {
-    files.read_line(channel, line);
-    if (const std::uint64_t digest = quote_digest(line); digests.contains(digest)) {
-      shown.emplace(number, digest);
+  // Each line is looked at where the reader holds it, without a copy.
+  class Finder final : public textfile::LineReader::LineVisitor {
+   public:
+    Finder(const std::unordered_set<std::uint64_t>& digests, std::uint64_t lines, ShownLines& shown)
+        : digests_(digests), lines_(lines), shown_(shown) {}
+    void visit(const textfile::LineReader::LineView& line) override {
+      if (++number_ <= lines_) {
+        if (const std::uint64_t digest = quote_digest(line.text); digests_.contains(digest)) {
+          shown_.emplace(number_, digest);
+        }
+      }
     }
-  }
+
+   private:
+    const std::unordered_set<std::uint64_t>& digests_;
+    std::uint64_t lines_;
+    ShownLines& shown_;
+    std::uint64_t number_ = 0;
+  };
+  const std::unordered_set<std::uint64_t> digests = digests_of(records, 0);
+  Finder finder(digests, static_cast<std::uint64_t>(count), shown);
+  files.open_for_reading(quote::kQuoteFile, channel);
+  files.visit_stretch(channel, 0, finder);  // A file not cut is one stretch.
   files.close(channel);
   return shown;
 }
