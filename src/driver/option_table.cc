@@ -171,7 +171,13 @@ Error take_also(CommandLine& line, const std::string& form) {
     return "--also takes FORMAT=FILE, FORMAT " + sentence(exporter::format_names()) + ", not " +
            form;
   }
-  line.also.push_back({*format, form.substr(equals + 1)});
+  const std::string file = form.substr(equals + 1);
+  for (const exporter::AlsoForm& earlier : line.also) {
+    if (earlier.output == file) {
+      return "--also names " + file + " twice: one form would replace the other";
+    }
+  }
+  line.also.push_back({*format, file});
   return std::nullopt;
 }
 

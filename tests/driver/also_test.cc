@@ -108,6 +108,8 @@ TEST(Also, TakesAFormatAndAFile) {
       {{"--also", "ansy=Q.ANS"},
        "--also takes FORMAT=FILE, FORMAT " + formats + ", not ansy=Q.ANS"},
       {{"--also"}, "--also takes a format and a file"},
+      {{"--also", "ansi=Q.ANS", "--also", "ascii=Q.ANS"},
+       "--also names Q.ANS twice: one form would replace the other"},
       {{"--check", "--also", "ansi=Q.ANS"}, "--also and --check cannot be used together"},
   };
   for (const Case& c : cases) {
