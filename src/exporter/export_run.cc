@@ -68,6 +68,9 @@ std::string page_title(textfile::Channels& files, const ExportRequest& request,
 void write_output(textfile::Channels& files, const std::string& output, const std::string& out) {
   files.guard(config::kConfigurationFile);
   files.guard("ADAGIOUS.DAT");
+  // Nor over the history of the quotes shown or the dated quotes.
+  files.guard("ADAGIOUS.HIS");
+  files.guard("ADAGIOUS.DAY");
   files.open_host_file_for_writing(output, kChannel);
   files.write(kChannel, out);
   files.close(kChannel);

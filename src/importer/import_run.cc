@@ -159,6 +159,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
       files.guard_host_file(path);
     }
     files.guard("ADAGIOUS.CFG");
+    files.guard("ADAGIOUS.HIS");  // The history of the quotes shown.
     ToFile sink(files);
     Importer importer(request.options, sink);
     if (request.append) {

@@ -100,6 +100,16 @@ run_on 2027-03-02 00:05:00.25 --no-repeat
 expect_status 75
 expect_same ADAGIOUS.HIS "$WORK/kept.his"
 
+case="an export or an import never writes over the history"
+setup 5
+run_on 2027-03-01 00:05:00.25 --no-repeat
+cp ADAGIOUS.HIS "$WORK/kept.his"
+run_on 2027-03-01 00:05:00.25 --export ascii --output ADAGIOUS.HIS
+expect_status 75
+run_on 2027-03-01 00:05:00.25 --import --output adagious.his ADAGIOUS.DAT
+expect_status 75
+expect_same ADAGIOUS.HIS "$WORK/kept.his"
+
 # The dated quotes, and --date to see a date's bulletin ahead.
 dated_files() {
   setup 30
