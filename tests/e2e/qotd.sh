@@ -35,6 +35,14 @@ for family in 4 6; do
   "${CLIENT[@]}" accept $family -- "${SERVICE[@]}" --qotd >got
   expect_same got reply
 
+  case="ncat as the client (IPv$family) gets the whole reply and its end"
+  if command -v ncat >/dev/null; then
+    "${CLIENT[@]}" accept $family --ncat -- "${SERVICE[@]}" --qotd >got
+    expect_same got reply
+  else
+    echo "SKIP: $case: this machine has no ncat"
+  fi
+
   case="a connection passed as standard input and output (IPv$family), inetd's way"
   "${CLIENT[@]}" accept $family --inetd -- "${SERVICE[@]}" --qotd >got
   expect_same got reply
@@ -86,4 +94,4 @@ chmod 755 empty
 echo "ended 53" >want
 expect_same got want
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+finish

@@ -6,10 +6,11 @@ writes what that client got to standard output. Every wait is bounded: a
 service that holds a client past the bound is reported as "held" and
 killed.
 
-  accept FAMILY [--inetd] -- CMD...
+  accept FAMILY [--inetd | --ncat] -- CMD...
       CMD under systemd-socket-activate --accept (with --inetd: the
       connection on standard input and output); one client that sends
-      nothing and reads to the end: the bytes it got.
+      nothing and reads to the end: the bytes it got. With --ncat the
+      client is ncat --recv-only.
   pipe FAMILY CLIENT -- CMD...
       CMD started on one accepted connection as its standard input and
       output, as inetd starts it. CLIENT is quiet (reads to the end: the
@@ -79,6 +80,15 @@ def accept_mode(family, arguments):
     sock, address = listening_socket(family, socket.SOCK_STREAM)
     activator = activated(sock, ["--accept"] + (["--inetd"] if inetd else []), command)
     try:
+        if arguments[:1] == ["--ncat"]:
+            try:
+                got = subprocess.run(["ncat", "--recv-only", address[0], str(address[1])],
+                                     stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=BOUND).stdout
+            except subprocess.TimeoutExpired:
+                got = b"<held>"
+            sys.stdout.buffer.write(got)
+            return
         client = socket.create_connection(address, timeout=BOUND)
         client.shutdown(socket.SHUT_WR)
         sys.stdout.buffer.write(read_to_end(client))
