@@ -114,8 +114,18 @@ void clean_quote(std::string_view raw, const Cleaning& cleaning, Cleaned& cleane
   const bool squeeze = cleaning.squeeze;
   for (std::size_t at = 0; at < raw.size();) {
     const auto byte = static_cast<std::uint8_t>(raw[at]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      add(text, static_cast<char>(byte), squeeze);
+    if (byte > 0x20 && byte < 0x7F) {
+      // A run of printable bytes other than the blank goes in at once.
+      std::size_t end = at + 1;
+      while (end < raw.size() && raw[end] > 0x20 && raw[end] < 0x7F) {
+        ++end;
+      }
+      text.append(raw.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    if (byte == ' ') {
+      add(text, ' ', squeeze);
       ++at;
       continue;
     }

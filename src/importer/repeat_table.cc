@@ -19,20 +19,20 @@ RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
     loose = 1;
   }
   const auto tag = static_cast<std::uint32_t>(exact);
-  if ((size_ + 1) * 8 > looses_.size() * 7) {
+  if ((size_ + 1) * 4 > slots_ * 3) {
     grow();
   }
-  const std::size_t mask = looses_.size() - 1;
   Found found = Found::kNew;
-  for (std::size_t slot = home_slot(loose, looses_.size());; slot = (slot + 1) & mask) {
-    if (looses_[slot] == 0) {
-      looses_[slot] = loose;
-      exacts_[slot] = tag;
+  for (std::size_t slot = home_slot(loose, slots_);; slot = (slot + 1) & (slots_ - 1)) {
+    std::uint32_t* const words = &words_[slot * 3];
+    const std::uint64_t there = words[0] | std::uint64_t{words[1]} << 32;
+    if (there == 0) {
+      put(words, loose, tag);
       ++size_;
       return found;
     }
-    if (looses_[slot] == loose) {
-      if (exacts_[slot] == tag) {
+    if (there == loose) {
+      if (words[2] == tag) {
         return Found::kExact;
       }
       found = Found::kLoose;
@@ -40,23 +40,29 @@ RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
   }
 }
 
+void RepeatTable::put(std::uint32_t* words, std::uint64_t loose, std::uint32_t tag) {
+  words[0] = static_cast<std::uint32_t>(loose);
+  words[1] = static_cast<std::uint32_t>(loose >> 32);
+  words[2] = tag;
+}
+
 void RepeatTable::grow() {
-  std::vector<std::uint64_t> looses(looses_.empty() ? kFirstSlots : looses_.size() * 2, 0);
-  std::vector<std::uint32_t> exacts(looses.size(), 0);
-  const std::size_t mask = looses.size() - 1;
-  for (std::size_t old = 0; old < looses_.size(); ++old) {
-    if (looses_[old] == 0) {
+  const std::size_t slots = slots_ == 0 ? kFirstSlots : slots_ * 2;
+  std::vector<std::uint32_t> words(slots * 3, 0);
+  for (std::size_t old = 0; old < slots_; ++old) {
+    const std::uint32_t* const from = &words_[old * 3];
+    const std::uint64_t loose = from[0] | std::uint64_t{from[1]} << 32;
+    if (loose == 0) {
       continue;
     }
-    std::size_t slot = home_slot(looses_[old], looses.size());
-    while (looses[slot] != 0) {
-      slot = (slot + 1) & mask;
+    std::size_t slot = home_slot(loose, slots);
+    while ((words[slot * 3] | words[slot * 3 + 1]) != 0) {
+      slot = (slot + 1) & (slots - 1);
     }
-    looses[slot] = looses_[old];
-    exacts[slot] = exacts_[old];
+    put(&words[slot * 3], loose, from[2]);
   }
-  looses_ = std::move(looses);
-  exacts_ = std::move(exacts);
+  words_ = std::move(words);
+  slots_ = slots;
 }
 
 }  // namespace adagious::importer

@@ -9,7 +9,8 @@ namespace adagious::importer {
 // The quotes kept so far, as the check's digests of them: for each, the
 // 64-bit hash of the quote loosened (case and runs of blanks left out of
 // account) and 32 bits of the hash of the quote as it stands, 12 bytes a
-// quote in an open table that is at most seven eighths full. Two quotes
+// slot in an open table that is at most three quarters full (16 to 32
+// bytes a quote). Two quotes
 // with both hashes equal are taken for one; the chance that two distinct
 // quotes of ten million share 96 bits is below one in 10^14.
 class RepeatTable {
@@ -24,15 +25,16 @@ class RepeatTable {
   Found add(std::uint64_t loose, std::uint64_t exact);
 
   std::size_t size() const { return size_; }
-  // The bytes the table holds, for the benchmark's figures.
-  std::size_t bytes() const { return looses_.capacity() * 8 + exacts_.capacity() * 4; }
 
  private:
   void grow();
+  static void put(std::uint32_t* words, std::uint64_t loose, std::uint32_t tag);
 
-  // Slots by the loosened hash; 0 marks a free slot, so a hash of 0 is kept as 1.
-  std::vector<std::uint64_t> looses_;
-  std::vector<std::uint32_t> exacts_;
+  // Three words a slot, so that a look-up reads one place: the loosened
+  // hash, low half first (0 marks a free slot, so a hash of 0 is kept as
+  // 1), and the tag of the hash as it stands.
+  std::vector<std::uint32_t> words_;
+  std::size_t slots_ = 0;
   std::size_t size_ = 0;
 };
 

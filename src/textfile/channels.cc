@@ -1,6 +1,7 @@
 #include "textfile/channels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "error/error.h"
@@ -247,20 +248,23 @@ void Channels::write(int channel, std::string_view bytes) {
 
 void Channels::write_bytes(int channel, std::string_view bytes, std::string_view line_end) {
   Entry& open = entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode);
-  const auto put = [&](std::uint8_t byte) {
-    if (open.used == kWriteBufferSize) {
-      hand_over(channel);
+  // The bytes go into the buffer as many at a time as it has room for; a
+  // full buffer is handed over before the next byte, as one at a time would.
+  const auto put = [&](std::string_view part) {
+    while (!part.empty()) {
+      if (open.used == kWriteBufferSize) {
+        hand_over(channel);
+      }
+      const std::size_t count = std::min(part.size(), kWriteBufferSize - open.used);
+      std::memcpy(open.buffer.data() + open.used, part.data(), count);
+      open.used += count;
+      part.remove_prefix(count);
     }
-    open.buffer[open.used++] = byte;
   };
   // The name is copied: a full disk releases the channel and its entry.
   on_file(std::string(open.name), [&] {
-    for (const char byte : bytes) {
-      put(static_cast<std::uint8_t>(byte));
-    }
-    for (const char byte : line_end) {
-      put(static_cast<std::uint8_t>(byte));
-    }
+    put(bytes);
+    put(line_end);
   });
 }
 
