@@ -15,7 +15,10 @@ namespace {
 std::string repeated(std::string_view word, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) {
-    text += (i == 0 ? "" : " ") + std::string(word);
+    if (i != 0) {
+      text += ' ';
+    }
+    text += word;
   }
   return text;
 }
