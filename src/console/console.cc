@@ -2,6 +2,7 @@
 
 #include "console/number_text.h"
 #include "error/error.h"
+#include "platform/glyphs.h"
 
 namespace adagious::console {
 
@@ -25,7 +26,23 @@ constexpr std::uint8_t kCursorDown = 31;
 }  // namespace
 
 Console::Console(platform::Terminal& terminal)
-    : terminal_(terminal), redirected_(!terminal.output_is_console()) {}
+    : terminal_(terminal),
+      redirected_(!terminal.output_is_console()),
+      plain_terminal_(redirected_ && terminal.plain_terminal()) {}
+
+void Console::put_redirected(std::uint8_t byte) {
+  if (plain_terminal_ && (byte < 0x20 || byte >= 0x7F)) {
+    if (terminal_.shows_utf8()) {
+      terminal_.write(platform::glyph_utf8(byte));
+    } else {
+      const char stand_in = platform::glyph_ascii(byte);
+      terminal_.write(std::string_view(&stand_in, 1));
+    }
+    return;
+  }
+  const char out = static_cast<char>(byte);
+  terminal_.write(std::string_view(&out, 1));
+}
 
 void Console::clear_screen() {
   for (int row = 1; row <= kRows; ++row) {
@@ -107,7 +124,7 @@ void Console::write_direct(std::string_view text) {
         line_end();
       }
     } else if (redirected_) {
-      terminal_.write(std::string_view(&text[i], 1));
+      put_redirected(byte);
       ++counter_;
     } else {
       put_glyph(byte);
@@ -201,18 +218,14 @@ void Console::write_redirected(std::uint8_t byte) {
       counter_ = (counter_ - 1) / 8 * 8 + 9;
       return;
     case kHome:
-    case kFormFeed: {
-      const char out = static_cast<char>(byte);
-      terminal_.write(std::string_view(&out, 1));
+    case kFormFeed:
+      put_redirected(byte);
       counter_ = 1;
       return;
-    }
-    default: {
-      const char out = static_cast<char>(byte);
-      terminal_.write(std::string_view(&out, 1));
+    default:
+      put_redirected(byte);
       ++counter_;
       return;
-    }
   }
 }
 

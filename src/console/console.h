@@ -56,6 +56,8 @@ class Console {
  private:
   void write_byte(std::uint8_t byte);
   void write_redirected(std::uint8_t byte);
+  // One byte of redirected output that is no line end or tab.
+  void put_redirected(std::uint8_t byte);
   void put_glyph(std::uint8_t byte);
   void line_end();
   void blank_row(int row);
@@ -63,6 +65,7 @@ class Console {
 
   platform::Terminal& terminal_;
   const bool redirected_;
+  const bool plain_terminal_;  // Glyphs in the terminal's character set.
   platform::ScreenImage screen_{};
   int row_ = 1;
   int column_ = 1;

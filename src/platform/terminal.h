@@ -39,6 +39,10 @@ class Terminal {
   // Whether the text written goes to a reader of UTF-8 (by the locale's
   // character set); code page 437 glyphs go as ASCII stand-ins otherwise.
   virtual bool shows_utf8() const { return true; }
+  // Whether standard output is a terminal that cannot place the cursor
+  // (TERM=dumb): it gets the redirected text, each byte that is no line end
+  // or tab as its glyph in the terminal's character set.
+  virtual bool plain_terminal() const { return false; }
 
   // Hides the text cursor for the run (console only).
   virtual void begin() = 0;

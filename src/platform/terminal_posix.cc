@@ -326,6 +326,7 @@ bool dumb_terminal() {
 
 PosixTerminal::PosixTerminal()
     : output_is_console_(::isatty(STDOUT_FILENO) == 1 && !dumb_terminal()),
+      plain_terminal_(::isatty(STDOUT_FILENO) == 1 && dumb_terminal()),
       input_is_console_(::isatty(STDIN_FILENO) == 1),
       traits_(traits_from_environment()) {}
 

@@ -75,6 +75,7 @@ class PosixTerminal final : public Terminal {
   int rows() const override;
   int columns() const override;
   bool shows_utf8() const override { return traits_.utf8; }
+  bool plain_terminal() const override { return plain_terminal_; }
   void begin() override;
   void write(std::string_view bytes) override;
   void draw(const ScreenImage& image) override;
@@ -87,6 +88,7 @@ class PosixTerminal final : public Terminal {
   bool drawing_held() const;
 
   bool output_is_console_;
+  bool plain_terminal_;
   bool input_is_console_;
   TerminalTraits traits_;
   std::string pending_;

@@ -37,13 +37,24 @@ expect_row 2 "| **** * Adagious v10.0 For TriBBS * Adagious Team * Copyright (C)
 expect_row 6 "* #2 - Using Quote 6 Of 10 *"
 expect_row 7 "* #3 - Quote * quote 6 *"
 
-case="TERM=dumb: the text as when redirected"
-in_pane "TERM=dumb TZ=UTC LD_PRELOAD='$LIBFAKETIME' FAKETIME='2026-12-22 12:00:00' '$ADAGIOUS'" '^rc='
-# The lines of the redirected text, one after the other, with no colour and
-# no cursor placed: the quote's line comes right after the pick's.
-grep -A1 -F '#2 - Using Quote 6 Of 10' screen.txt | grep -qF '#3 - Quote' ||
-  fail "$case: $(cat screen.txt)"
-grep -q $'\e\\[[0-9;]*[34][0-9]m' colours.txt && fail "$case: colours on the screen"
+# TERM=dumb: the lines of the redirected text, one after the other, with no
+# colour and no cursor placed (the title's line after the box, the quote's
+# right after the pick's), each glyph in the locale's character set.
+while IFS='|' read -r locale left line right title square quote; do
+  case="TERM=dumb, LANG=$locale: the text as when redirected, in the locale's characters"
+  in_pane "LANG=$locale TERM=dumb TZ=UTC LD_PRELOAD='$LIBFAKETIME' \
+    FAKETIME='2026-12-22 12:00:00' '$ADAGIOUS'" '^rc='
+  rule=""
+  for _ in $(seq 1 78); do rule+=$line; done
+  expect_row 1 "$left$rule$right"
+  expect_row 4 "$title"
+  expect_row 6 "$square #2 - Using Quote 6 Of 10 $square"
+  expect_row 7 "$quote"
+  grep -q $'\e\\[[0-9;]*[34][0-9]m' colours.txt && fail "$case: colours on the screen"
+done <<'CASES'
+C.UTF-8|┌|─|┐|►►►► ■ Adagious v10.0 For TriBBS ■ Adagious Team ■ Copyright (C) 2026 ■ ◄◄◄◄|■|■ #3 - Quote ► quote 6 ■
+C|+|-|+|**** * Adagious v10.0 For TriBBS * Adagious Team * Copyright (C) 2026 * ****|*|* #3 - Quote * quote 6 *
+CASES
 
 case="missing configuration"
 fresh_dir
