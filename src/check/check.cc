@@ -160,7 +160,7 @@ int check_run(platform::Host& host, textfile::Channels& files, const StretchPlan
     report.warn(cfg, kLineFeedEnds, 0);
   }
   const std::uint64_t quotes = check_quotes(report, files, stretches);
-  check_day_files(report, files, host.file_system, kChannel);
+  check_day_files(report, files, host.file_system, quotes, kChannel);
   // The bulletin never takes the history's name, as in the run.
   files.hold_name(history::kHistoryFile);
   check_bulletin_path(report, files, configuration.bulletin_path);

@@ -4,7 +4,9 @@
 
 #include "error/error.h"
 #include "history/dated_quotes.h"
+#include "history/day_pick.h"
 #include "history/history.h"
+#include "quote/quote_pick.h"
 #include "rules/text_rules.h"
 
 namespace adagious::check {
@@ -43,11 +45,15 @@ void check_dated_quotes(rules::Report& report, textfile::Channels& files, int ch
 }  // namespace
 
 void check_day_files(rules::Report& report, textfile::Channels& files,
-                     platform::FileSystem& file_system, int channel) {
+                     platform::FileSystem& file_system, std::uint64_t quotes, int channel) {
   if (history::dated_quotes_exist(file_system)) {
     check_dated_quotes(report, files, channel);
   }
-  const history::Reading history = history::read_history(file_system);
+  history::Reading history = history::read_history(file_system);
+  if (history.problem.empty() && quotes != 0 &&
+      !history::history_fits(files, history.history, quote::count_as_single(quotes), channel)) {
+    history.problem = "was kept for another quote file";
+  }
   if (!history.problem.empty()) {
     report.warn(history::kHistoryFile,
                 history.problem + ": a run with --no-repeat or --once-a-day starts it afresh", 0);

@@ -530,6 +530,25 @@ TEST(Check, DatedQuotesAndTheHistory) {
       "2 quotes; 0 errors, 7 warnings\n");
 }
 
+TEST(Check, AHistoryOfAnotherQuoteFile) {
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same);
+    FakeHost fake(false);
+    add_configuration(fake);
+    // FNV-1a of "one" is 1a08aa1921ca5caf.
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", same ? "zero\r\none\r\n" : "two\r\n");
+    fake.file_system.add_file(
+        "/work/ADAGIOUS.HIS",
+        "ADAGIOUS HISTORY 1\r\n2026-12-22 DAT 1 1a08aa1921ca5caf\r\nEND 1\r\n");
+    const Checked checked = check(fake);
+    EXPECT_EQ(checked.report,
+              same ? "2 quotes; nothing found\n"
+                   : "ADAGIOUS.HIS: warning: was kept for another quote file: a run with "
+                     "--no-repeat or --once-a-day starts it afresh\n"
+                     "1 quote; 0 errors, 1 warning\n");
+  }
+}
+
 TEST(Check, TheBulletinNeverTakesTheHistorysName) {
   FakeHost fake(false);
   add_configuration(fake, "adagious.his");
