@@ -2,7 +2,7 @@
 // in turn. After the machine starts again, each file the run writes holds
 // either what it held before the run or the whole of what the run writes,
 // never a part or nothing; the inputs are as they were, and a run started
-// then writes the same files as a run that met no power cut.
+// then does what it does on those files with nothing left over beside them.
 
 #include <map>
 #include <string>
@@ -37,6 +37,23 @@ std::string quotes() {
   return text;
 }
 
+// Yesterday's files of a run that keeps the history: its bulletin and its
+// history.
+Files yesterday_with_history() {
+  FakeHost fake(false);
+  fake.clock.date = {2026, 12, 23};
+  fake.file_system.add_file("/work/ADAGIOUS.CFG", kConfiguration);
+  fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes());
+  EXPECT_EQ(run_program(fake.host, {"--no-repeat"}), 0) << fake.terminal.errors;
+  Files files;
+  for (const std::string& path : fake.file_system.paths()) {
+    if (path != "/" && path != "/work") {
+      files[path] = fake.file_system.contents(path);
+    }
+  }
+  return files;
+}
+
 const std::vector<Replace>& replaces() {
   static const std::vector<Replace> table = {
       {"the bulletin",
@@ -53,6 +70,10 @@ const std::vector<Replace>& replaces() {
         {"/work/Q.ANS", "yesterday's ANSI\r\n"},
         {"/work/Q.ASC", "yesterday's ASCII\r\n"}},
        {"/work/DAILY.BBS", "/work/Q.ANS", "/work/Q.ASC"}},
+      {"the bulletin and the history",
+       {"--no-repeat"},
+       yesterday_with_history(),
+       {"/work/DAILY.BBS", "/work/ADAGIOUS.HIS"}},
       {"the documentation",
        {"/DOC"},
        {{"/work/ADAGIOUS.DOC", "an older manual\r\n"}, {"/work/FILE_ID.DIZ", "an older note\r\n"}},
@@ -121,11 +142,23 @@ TEST(PowerCut, AKeptFileIsOldOrNewWholeAfterACutAtEveryCall) {
           EXPECT_EQ(fake.file_system.contents(path), contents) << path;
         }
       }
-      // What the cut left in the way of the next run is taken over by it.
+      // What the cut left in the way of the next run (a new file that took
+      // no name's place) is taken over by it: it writes what it writes
+      // from the same files without them. (With the history that need not
+      // be the first run's bulletin: a run after one that recorded today's
+      // quote draws again.)
+      FakeHost clean(false);
+      for (const std::string& path : fake.file_system.paths()) {
+        if (replace.before.count(path) != 0 || whole.count(path) != 0) {
+          clean.file_system.add_file(path, fake.file_system.contents(path));
+        }
+      }
+      EXPECT_EQ(run_program(clean.host, replace.arguments), 0) << clean.terminal.errors;
       fake.terminal.errors.clear();
       EXPECT_EQ(run_program(fake.host, replace.arguments), 0) << fake.terminal.errors;
+      EXPECT_EQ(fake.file_system.paths(), clean.file_system.paths());
       for (const std::string& path : replace.kept) {
-        EXPECT_EQ(fake.file_system.contents(path), whole.at(path)) << path;
+        EXPECT_EQ(fake.file_system.contents(path), clean.file_system.contents(path)) << path;
       }
       if (::testing::Test::HasFailure()) {
         return;

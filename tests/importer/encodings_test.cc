@@ -140,15 +140,15 @@ TEST(CodePage, CharactersGoToTheirByteOrAStandIn) {
     std::optional<std::string> bytes;
   };
   const Row rows[] = {
-      {U'a', "a"},      {0x00E9, "\x82"},       {0x00FC, "\x81"},       {0x00A3, "\x9C"},
-      {0x00BD, "\xAB"}, {0x2500, "\xC4"},       {0x2588, "\xDB"},       {0x03C0, "\xE3"},
-      {0x2018, "'"},    {0x201D, "\""},         {0x2013, "-"},          {0x2014, "--"},
-      {0x2026, "..."},  {0x00A0, " "},          {0xFEFF, ""},           {0x00C0, "A"},
-      {0x2122, "(TM)"}, {0x4E2D, std::nullopt}, {0x263A, std::nullopt}, {0x016F, "u"},
-      {0x0131, "i"},    {0x0130, "I"},          {0x0105, "a"},          {0x011F, "g"},
-      {0x015F, "s"},    {0x0101, "a"},          {0x0109, "c"},          {0x016D, "u"},
-      {0x0142, "l"},    {0x01C6, "dz"},         {0xFB01, "fi"},         {0x00BE, "3/4"},
-      {0x01D6, "\x81"}, {0x00B6, std::nullopt}, {0x00A7, std::nullopt},
+      {U'a', "a"},      {0x00E9, "\x82"}, {0x00FC, "\x81"},       {0x00A3, "\x9C"},
+      {0x00BD, "\xAB"}, {0x2500, "\xC4"}, {0x2588, "\xDB"},       {0x03C0, "\xE3"},
+      {0x2018, "'"},    {0x2019, "'"},    {0x201D, "\""},         {0x2013, "-"},
+      {0x2014, "--"},   {0x2026, "..."},  {0x00A0, " "},          {0xFEFF, ""},
+      {0x00C0, "A"},    {0x2122, "(TM)"}, {0x4E2D, std::nullopt}, {0x263A, std::nullopt},
+      {0x016F, "u"},    {0x0131, "i"},    {0x0130, "I"},          {0x0105, "a"},
+      {0x011F, "g"},    {0x015F, "s"},    {0x0101, "a"},          {0x0109, "c"},
+      {0x016D, "u"},    {0x0142, "l"},    {0x01C6, "dz"},         {0xFB01, "fi"},
+      {0x00BE, "3/4"},  {0x01D6, "\x81"}, {0x00B6, std::nullopt}, {0x00A7, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<unsigned>(row.code_point));
