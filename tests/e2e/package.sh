@@ -107,7 +107,8 @@ sed "s|/usr/bin/adagious|$WORK/root/usr/bin/adagious|g" \
 clock_at 12:00:00
 for board in "$PWD" "$WORK/no-such-board"; do
   set +e
-  as_operator env -i ADAGIOUS_BOARD="$board" "${CLOCK[@]}" sh "$motd" >out 2>err </dev/null
+  as_operator env -i ASAN_OPTIONS="$ASAN_OPTIONS" ADAGIOUS_BOARD="$board" "${CLOCK[@]}" sh "$motd" \
+    >out 2>err </dev/null
   status=$?
   set -e
   expect_status 0
