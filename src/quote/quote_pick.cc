@@ -36,6 +36,7 @@ std::string read_quote(textfile::Channels& files, float pick) {
   files.open_for_reading(kQuoteFile, kChannel);
   // Reading until the count equals the pick is skipping pick - 1 lines and
   // reading one: the pick is a whole number from 1 to 2^24, exact in a single.
+  // The skip seeks through the line index count_quotes() left.
   files.skip_lines(kChannel, static_cast<std::uint64_t>(pick) - 1);
   std::string quote = files.read_line(kChannel);
   files.close(kChannel);

@@ -18,7 +18,9 @@ constexpr std::uint64_t kCountLimit = 16'777'216;
 float count_as_single(std::uint64_t lines);
 
 // First pass: opens ADAGIOUS.DAT on channel 1, counts its lines up to the
-// end of the file and closes it. Returns the count as a single.
+// end of the file and closes it. Returns the count as a single. The line
+// index the count fills stays in `files`, where the second pass,
+// read_quote() on the same Channels, starts from it.
 float count_quotes(textfile::Channels& files);
 
 // floor(r * count + 1), exact, stored as a single: a whole number from 1 to

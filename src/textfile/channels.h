@@ -135,9 +135,13 @@ class Channels {
   // channel) and the read faults.
   bool end_of_file(int channel);
   // Reads the lines up to the end without keeping them; returns how many.
-  // The same as end_of_file() and read_line() in a loop.
+  // The same as end_of_file() and read_line() in a loop. On the way it
+  // fills the line index of a regular file, which the channel table keeps
+  // for the next open of the same, unchanged file.
   std::uint64_t count_lines(int channel);
-  // The same as `count` calls of read_line() whose lines are not kept.
+  // The same as `count` calls of read_line() whose lines are not kept. On a
+  // file the line index was filled for, it seeks to the nearest checkpoint
+  // at or before the line and reads on from there.
   void skip_lines(int channel, std::uint64_t count);
   // Raises kBadFileNameOrNumber (52, not open), kBadFileMode (54, a reading
   // channel), kDiskFull (61; the channel is closed at once) and the write
