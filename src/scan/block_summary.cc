@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scan/byte_scan.h"
+#include "scan/vectors.h"
 #include "scan/words.h"
 
 #if defined(__x86_64__)
@@ -14,31 +15,8 @@ namespace adagious::scan {
 
 namespace {
 
-using words::kHighBits;
 using words::lanes_equal;
 using words::load_word;
-using words::maybe_holds;
-using words::ones_where_not;
-
-// A word at a time with no branch on the bytes, as lines of any length put
-// a line end in words no branch could foresee. `step` gives, for the word at
-// a byte offset, one in each lane that is not a line end, and gathers the
-// lanes that make the blocks suspect; the ones are summed up before any
-// byte can overflow.
-template <typename Step>
-std::uint64_t count_word_lanes(std::size_t count, Step step) {
-  const std::size_t word_count = 8 * count;
-  std::uint64_t line_ends = 0;
-  for (std::size_t first = 0; first < word_count; first += words::kMostWordsCounted) {
-    const std::size_t last = std::min(word_count, first + words::kMostWordsCounted);
-    std::uint64_t counters = 0;
-    for (std::size_t word = first; word < last; ++word) {
-      counters += step(8 * word);
-    }
-    line_ends += 8 * (last - first) - words::lane_sum(counters);
-  }
-  return line_ends;
-}
 
 // Whether the blocks are regular, word by word: no Ctrl-Z, and no data LF
 // (one not after a CR) followed by a CR. Whether the byte after an LF, or
@@ -76,30 +54,29 @@ bool regular_portable(const std::uint8_t* data, std::size_t count, bool has_befo
 
 BlockSummary summarize_blocks_portable(const std::uint8_t* data, std::size_t count,
                                        bool has_before) {
-  // A Ctrl-Z, or an LF followed by a CR, is a suspect, and only then are the
-  // blocks looked at again with the byte in front of each LF, as an empty
-  // line's CR LF is regular.
-  std::uint64_t suspects = 0;
-  const std::uint64_t line_ends = count_word_lanes(count, [&](std::size_t at) {
-    const std::uint64_t bytes = load_word(data + at);
-    // A lane is zero where the byte is an LF that the next byte (the same
-    // lane of the word one byte on) follows as a CR.
-    const std::uint64_t line_feed_then_cr =
-        (bytes ^ (words::kLanes * '\n')) | (load_word(data + at + 1) ^ (words::kLanes * '\r'));
-    suspects |= maybe_holds(bytes, 0x1A) | maybe_holds(line_feed_then_cr, 0);
-    return ones_where_not(bytes, '\r');
+  // With no branch on the bytes, as lines of any length put a line end in
+  // steps no branch could foresee. A Ctrl-Z, or an LF followed by a CR, is
+  // a suspect, and only then are the blocks looked at again with the byte
+  // in front of each LF, as an empty line's CR LF is regular.
+  vectors::Bytes suspects{};
+  const std::uint64_t line_ends = vectors::count_lanes(count, [&](std::size_t at) {
+    const vectors::Bytes bytes = vectors::load(data + at);
+    const vectors::Bytes next = vectors::load(data + at + 1);
+    suspects |= vectors::lanes_equal(bytes, 0x1A) |
+                (vectors::lanes_equal(bytes, '\n') & vectors::lanes_equal(next, '\r'));
+    return vectors::lanes_equal(bytes, '\r');
   });
-  return {line_ends, (suspects & kHighBits) == 0 || regular_portable(data, count, has_before)};
+  return {line_ends, !vectors::any(suspects) || regular_portable(data, count, has_before)};
 }
 
 BlockSummary summarize_line_feed_blocks_portable(const std::uint8_t* data, std::size_t count) {
-  std::uint64_t suspects = 0;
-  const std::uint64_t line_ends = count_word_lanes(count, [&](std::size_t at) {
-    const std::uint64_t bytes = load_word(data + at);
-    suspects |= maybe_holds(bytes, '\r') | maybe_holds(bytes, 0x1A);
-    return ones_where_not(bytes, '\n');
+  vectors::Bytes suspects{};
+  const std::uint64_t line_ends = vectors::count_lanes(count, [&](std::size_t at) {
+    const vectors::Bytes bytes = vectors::load(data + at);
+    suspects |= vectors::lanes_equal(bytes, '\r') | vectors::lanes_equal(bytes, 0x1A);
+    return vectors::lanes_equal(bytes, '\n');
   });
-  return {line_ends, suspects == 0};
+  return {line_ends, !vectors::any(suspects)};
 }
 
 #if defined(__x86_64__)

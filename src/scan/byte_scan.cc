@@ -18,9 +18,6 @@ namespace adagious::scan {
 using words::gathered;
 using words::kHighBits;
 using words::kLanes;
-using words::kLowBits;
-using words::kMostWordsCounted;
-using words::lane_sum;
 using words::lanes_equal;
 using words::load_word;
 

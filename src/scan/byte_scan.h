@@ -8,7 +8,9 @@
 namespace adagious::scan {
 
 // The ways the scans below can work, fastest first: 32 bytes at a time
-// (AVX2), or the portable code, a machine word at a time. The fastest the
+// (AVX2), or the portable code: the block summaries 16 bytes at a time in
+// the compiler's vector extensions (SSE2 on x86-64, NEON on ARM64), the
+// other scans a machine word at a time. The fastest the
 // processor has is taken, unless the environment variable ADAGIOUS_SCAN
 // names the portable one ("portable") when the program starts.
 enum class ScanPath : std::uint8_t { kAvx2, kPortable };

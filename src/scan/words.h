@@ -30,20 +30,6 @@ constexpr std::uint64_t lanes_equal(std::uint64_t word, std::uint8_t value) {
   return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
 }
 
-// One in each lane of `word` that does not hold `value`, zero in the others:
-// one op fewer than the lanes that hold it, for counters.
-constexpr std::uint64_t ones_where_not(std::uint64_t word, std::uint8_t value) {
-  const std::uint64_t x = word ^ (kLanes * value);
-  return ((((x & kLowBits) + kLowBits) | x) >> 7) & kLanes;
-}
-
-// Where `word` may hold `value`: a high bit set in some lane when a lane
-// holds it, and never when none does (the lane of a set bit may be wrong).
-constexpr std::uint64_t maybe_holds(std::uint64_t word, std::uint8_t value) {
-  const std::uint64_t x = word ^ (kLanes * value);
-  return (x - kLanes) & ~x & kHighBits;
-}
-
 // The high bits of lanes_equal() as bits 0-7, bit i for byte i.
 constexpr std::uint64_t gathered(std::uint64_t high_bits) {
   return ((high_bits >> 7) * 0x0102040810204080U) >> 56;
@@ -55,8 +41,5 @@ constexpr std::uint64_t lane_sum(std::uint64_t counters) {
   const std::uint64_t pairs = (counters & kEvenLanes) + ((counters >> 8) & kEvenLanes);
   return (pairs * 0x0001000100010001U) >> 48;
 }
-
-// Counters in byte lanes are summed up before any can pass 255.
-constexpr std::size_t kMostWordsCounted = 255;
 
 }  // namespace adagious::scan::words
