@@ -88,6 +88,7 @@ expect_error_line "adagious: error 68 (Device unavailable) (--qotd-udp was start
 [ ! -s got ] || fail "$case: standard output holds '$(cat got)'"
 
 case="a board without its files: the connection closes with nothing sent, status 53"
+# The error line goes nowhere: under inetd standard error is the connection.
 mkdir -p empty
 chmod 755 empty
 "${CLIENT[@]}" pipe 4 quiet -- "${OPERATOR[@]}" "$ADAGIOUS" -C "$WORK/empty" --qotd >got

@@ -12,8 +12,8 @@ killed.
       nothing and reads to the end: the bytes it got. With --ncat the
       client is ncat --recv-only.
   pipe FAMILY CLIENT -- CMD...
-      CMD started on one accepted connection as its standard input and
-      output, as inetd starts it. CLIENT is quiet (reads to the end: the
+      CMD started on one accepted connection as its standard input, output
+      and error, as inetd starts it. CLIENT is quiet (reads to the end: the
       bytes), megabyte (sends a megabyte, then reads) or never-read (sends
       nothing, reads nothing, keeps the connection open); for the last two,
       "ended STATUS" once CMD ended.
@@ -104,7 +104,7 @@ def pipe_mode(family, arguments):
     client = socket.create_connection(address, timeout=BOUND)
     connection, _ = sock.accept()
     service = subprocess.Popen(command, stdin=connection, stdout=connection,
-                               stderr=subprocess.DEVNULL)
+                               stderr=connection)
     connection.close()
     if behaviour == "quiet":
         client.shutdown(socket.SHUT_WR)

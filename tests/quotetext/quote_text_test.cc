@@ -1,6 +1,9 @@
 #include "quotetext/quote_text.h"
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,32 @@ TEST(ServiceReply, EdgesOfTheLimit) {
     const std::string reply = service_reply(c.line);
     EXPECT_EQ(reply, c.reply);
     client_lines(reply);
+  }
+}
+
+TEST(ServiceReply, AnyLineGivesAReplyTheClientReads) {
+  // Lines of any bytes and lengths, codes and blanks among them: each reply
+  // keeps the protocol's rules. A fixed sequence, so that a failure repeats.
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245U + 12345U;
+    return (state >> 16) & 0x7FFFU;
+  };
+  constexpr std::string_view kPieces[] = {"@X1F", "@CLS@", "@PAUSE@", " ", "  ", "@", "word"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    const std::uint32_t length = next() % 1500;
+    while (line.size() < length) {
+      if (next() % 4 == 0) {
+        line += kPieces[next() % std::size(kPieces)];
+      } else {
+        line += static_cast<char>(next() & 0xFFU);
+      }
+    }
+    SCOPED_TRACE(round);
+    const std::string reply = service_reply(line);
+    EXPECT_EQ(testkit::read_qotd_reply(reply).fault, "");
+    EXPECT_LE(reply.size(), kServiceLimit);
   }
 }
 
