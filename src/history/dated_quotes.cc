@@ -1,6 +1,6 @@
 #include "history/dated_quotes.h"
 
-#include "textfile/file_name.h"
+#include "history/history.h"
 
 namespace adagious::history {
 
@@ -46,10 +46,7 @@ DatedLine read_dated_line(std::string_view line) {
 }
 
 bool dated_quotes_exist(platform::FileSystem& file_system) {
-  const std::string path =
-      textfile::find_host_path(textfile::parse_file_name(kDatedQuotesFile, file_system),
-                               textfile::Purpose::kReading, file_system);
-  return file_system.locate(path).kind != platform::EntryKind::kMissing;
+  return file_beside_quotes(file_system, kDatedQuotesFile).kind == Beside::Kind::kFile;
 }
 
 DatedQuotes read_dated_quotes(textfile::Channels& files, platform::FileSystem& file_system,

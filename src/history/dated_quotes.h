@@ -40,7 +40,7 @@ struct DatedQuotes {
   std::vector<DatedQuote> for_date;  // The date's quotes, the most specific.
 };
 
-// Whether ADAGIOUS.DAY is there. Raises the name errors of finding it.
+// Whether ADAGIOUS.DAY is there, as a file (see file_beside_quotes()).
 bool dated_quotes_exist(platform::FileSystem& file_system);
 // Reads ADAGIOUS.DAY, when it is there, for the quotes of `date`: of the
 // lines that match it, those of the highest specificity (a full date over

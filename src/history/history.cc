@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "textfile/ascii.h"
 #include "textfile/file_name.h"
 
 namespace adagious::history {
@@ -125,10 +126,48 @@ Reading parse_history(std::string_view text) {
   return with_problem("is cut short");
 }
 
+Beside file_beside_quotes(platform::FileSystem& file_system, std::string_view name) {
+  // What the name rules would find is looked at first, as they raise an
+  // error for a directory: an entry of the name in any case, else one whose
+  // eight-plus-three form it is.
+  const textfile::DosName dos_name = textfile::parse_file_name(name, file_system);
+  const std::string folded = textfile::upper_cased(name);
+  const std::vector<std::string> entries = file_system.list_directory(dos_name.host_base);
+  const auto directory_named = [&](bool by_short_form) {
+    for (const std::string& entry : entries) {
+      const std::optional<std::string> short_name = textfile::short_form(entry);
+      const bool named = by_short_form ? short_name && textfile::upper_cased(*short_name) == folded
+                                       : textfile::upper_cased(entry) == folded;
+      if (named) {
+        return std::optional<bool>(file_system.locate(dos_name.host_base + "/" + entry).kind ==
+                                   platform::EntryKind::kDirectory);
+      }
+    }
+    return std::optional<bool>();
+  };
+  std::optional<bool> directory = directory_named(false);
+  if (!directory) {
+    directory = directory_named(true);
+  }
+  if (directory.value_or(false)) {
+    return {Beside::Kind::kDirectory, {}};
+  }
+  std::string path = textfile::find_host_path(dos_name, textfile::Purpose::kReading, file_system);
+  if (file_system.locate(path).kind == platform::EntryKind::kMissing) {
+    return {};
+  }
+  return {Beside::Kind::kFile, std::move(path)};
+}
+
 Reading read_history(platform::FileSystem& file_system) {
-  const std::string path =
-      textfile::find_host_path(textfile::parse_file_name(kHistoryFile, file_system),
-                               textfile::Purpose::kReading, file_system);
+  const Beside found = file_beside_quotes(file_system, kHistoryFile);
+  if (found.kind == Beside::Kind::kDirectory) {
+    return with_problem("is a directory");
+  }
+  if (found.kind == Beside::Kind::kNothing) {
+    return {};
+  }
+  const std::string& path = found.path;
   const platform::Opened file = file_system.open_read(path);
   if (file.fault == platform::Fault::kNotFound) {
     return {};

@@ -59,10 +59,21 @@ struct Reading {
 // does not read is "damaged at line N".
 Reading parse_history(std::string_view text);
 
+// What stands at `name` in the current directory, found as a run's reads
+// find files (any case, or its eight-plus-three form): nothing, a file (and
+// its host path), or a directory, which the name rules would refuse to read
+// with an error.
+struct Beside {
+  enum class Kind { kNothing, kFile, kDirectory };
+  Kind kind = Kind::kNothing;
+  std::string path;  // kFile.
+};
+Beside file_beside_quotes(platform::FileSystem& file_system, std::string_view name);
+
 // Reads ADAGIOUS.HIS from the current directory. A missing file is an
-// empty history; a file that cannot be read "cannot be read". Raises only
-// the name errors of finding the file (kPathFileAccessError (75) for a
-// directory of that name).
+// empty history; a directory of that name "is a directory", and a file
+// that cannot be read "cannot be read". Raises kDeviceUnavailable (68) only, for a current
+// directory the host cannot tell.
 Reading read_history(platform::FileSystem& file_system);
 
 // Writes the history whole to ADAGIOUS.HIS on `channel` and leaves it open:

@@ -100,6 +100,19 @@ run_on 2027-03-02 00:05:00.25 --no-repeat
 expect_status 75
 expect_same ADAGIOUS.HIS "$WORK/kept.his"
 
+case="directories of the names are no files: a plain run passes them over, the history tells"
+setup 5
+as_operator mkdir adagious.day ADAGIOUS.HIS
+run_on 2027-03-01 00:05:00.25
+expect_status 0
+[ ! -s err ] || fail "$case: standard error: $(cat err)"
+run_on 2027-03-01 00:05:00.25 --no-repeat
+expect_status 75
+[ "$(cat err)" = "adagious: error 75 (Path/File access error) at 100: ADAGIOUS.HIS (is a directory)
+adagious: warning: ADAGIOUS.HIS is a directory; the history starts afresh" ] ||
+  fail "$case: standard error: $(cat err)"
+[ -s DAILY.BBS ] || fail "$case: no bulletin"
+
 case="an export or an import never writes over the history"
 setup 5
 run_on 2027-03-01 00:05:00.25 --no-repeat

@@ -102,6 +102,20 @@ TEST(History, ReadsTheFileBesideTheQuotesWhateverItsCase) {
   EXPECT_EQ(read_history(fake.file_system).problem, "cannot be read");
 }
 
+// A directory of either name is no reason for a run to fail: a plain run
+// passes it over, a run keeping the history tells it.
+TEST(History, ADirectoryOfTheNameIsNoFile) {
+  testkit::FakeHost fake(false);
+  fake.file_system.add_directory("/work/adagious.his");
+  fake.file_system.add_directory("/work/ADAGIOUS.DAYS");  // ADAGIOUS.DAY in eight-plus-three.
+  EXPECT_EQ(read_history(fake.file_system).problem, "is a directory");
+  EXPECT_EQ(file_beside_quotes(fake.file_system, "ADAGIOUS.DAY").kind, Beside::Kind::kDirectory);
+  // A file of the name in another case is found before the short form.
+  fake.file_system.add_file("/work/Adagious.Day", "12-25 x\n");
+  EXPECT_EQ(file_beside_quotes(fake.file_system, "ADAGIOUS.DAY").kind, Beside::Kind::kFile);
+  EXPECT_EQ(file_beside_quotes(fake.file_system, "ADAGIOUS.CFG").kind, Beside::Kind::kNothing);
+}
+
 TEST(History, TheNewestRecordOfADate) {
   History history;
   history.records = {{{2026, 12, 22}, Source::kQuotes, 6, 1},
