@@ -179,8 +179,14 @@ platform::Transferred KeptFile::write(const std::uint8_t* bytes, std::size_t cou
   if (count == 0) {
     return {};
   }
-  if (!new_name_.empty()) {
-    written_.append(bytes, bytes + count);
+  if (!new_name_.empty() && held_whole_) {
+    // A big file (an import of millions of quotes) is not held twice.
+    held_whole_ = written_.size() + count <= kHeldMost;
+    if (held_whole_) {
+      written_.append(bytes, bytes + count);
+    } else {
+      std::string().swap(written_);
+    }
   }
   return file_system_.write(handle_, bytes, count);
 }
@@ -197,7 +203,7 @@ void KeptFile::commit() {
     raise_fault(Operation::kWrite, fault);
   }
   Fault fault = file_system_.rename_at(directory_, new_name_, name_);
-  if (fault == Fault::kLocked) {
+  if (fault == Fault::kLocked && held_whole_) {
     // Held open by another program in a way that keeps it from being
     // replaced: written in place, as a file with more names is.
     write_in_place();

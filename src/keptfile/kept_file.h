@@ -44,7 +44,8 @@ using GuardTest = std::function<bool(const platform::FileId&)>;
 // write; only then is it cut to length zero, under a lock that a run waits
 // for a few seconds at most. On a host where a file held open by another
 // program cannot be replaced, the new file's bytes are written in place at
-// the commit.
+// the commit; a file of more than kHeldMost bytes is not held for that, and
+// its commit fails there with the lock's fault, the old file as it was.
 //
 // New files that runs killed on the way left in the directory are removed
 // at the open, where they are the running user's regular files that no
@@ -76,6 +77,11 @@ class KeptFile {
 
   int handle() const { return handle_; }
 
+  // The most bytes of a file replaced whole that are also held in memory,
+  // to be written in place should the new file be kept from the old one's
+  // place.
+  static constexpr std::size_t kHeldMost = std::size_t{1} << 20;
+
  private:
   explicit KeptFile(platform::FileSystem& file_system) : file_system_(file_system) {}
   void open_at(const GuardTest& guarded);
@@ -95,6 +101,7 @@ class KeptFile {
   std::string new_name_;
   std::int32_t permissions_ = -1;
   std::string written_;
+  bool held_whole_ = true;  // Every byte handed over is in written_.
 };
 
 }  // namespace adagious::keptfile

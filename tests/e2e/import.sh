@@ -120,4 +120,23 @@ expect_same out expected
 1 quote; nothing found
 read 1 quote, wrote 1, dropped 0" ] || fail "$case: standard error holds '$(cat err)'"
 
+case="every fortune file Debian's fortunes packages install, imported, then checked"
+if [ -d /usr/share/games/fortunes ]; then
+  fresh_dir
+  printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG
+  # The indexes strfile made (.dat) among them: each is passed over.
+  find /usr/share/games/fortunes* -type f | sort >inputs
+  run_at 12:00:00 --import --output ADAGIOUS.DAT $(cat inputs)
+  expect_status 1
+  cp err told
+  grep -q "^read [0-9]* quotes, wrote [0-9]* to ADAGIOUS.DAT" told ||
+    fail "$case: standard error ends with '$(tail -1 told)'"
+  # Every finding of the check, kind by kind and as often, the import told.
+  run_at 12:00:00 --check
+  python3 "$(dirname "${BASH_SOURCE[0]}")/findings_match.py" told out >mismatch ||
+    fail "$case: --check finds what the import did not tell: $(cat mismatch)"
+else
+  echo "SKIP: $case needs Debian's fortunes packages"
+fi
+
 finish

@@ -9,6 +9,7 @@
 #include "expect_raises.h"
 #include "expected_errors.h"
 #include "failing_call.h"
+#include "keptfile/kept_file.h"
 #include "memory_file_system.h"
 
 namespace adagious::textfile {
@@ -314,6 +315,28 @@ TEST(Channels, ExistingFileIsReplacedWholeOrWrittenInPlace) {
     EXPECT_EQ(file_system.paths(), names);
     EXPECT_EQ(file_system.open_handles(), 0);
   }
+}
+
+// A file too big to hold in memory a second time (an import of millions of
+// quotes) is not written in place when another program holds the old one
+// open against a replace: the close fails, and the old file stays.
+TEST(Channels, BigFileHeldOpenAgainstAReplaceLeavesTheOldOne) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/QUOTES.DAT", "old\r\n");
+  file_system.fail = [](Call call) {
+    return call == Call::kRename ? Fault::kLocked : Fault::kNone;
+  };
+  Channels files(file_system);
+  files.open_host_file_for_writing("/work/QUOTES.DAT", 1);
+  const std::string quote(1000, 'q');
+  for (std::size_t written = 0; written <= keptfile::KeptFile::kHeldMost; written += 1002) {
+    files.write_line(1, quote);
+  }
+  expect_raises(ErrorNumber::kPermissionDenied, [&] { files.close(1); });
+  files.close_all();
+  EXPECT_EQ(file_system.contents("/work/QUOTES.DAT"), "old\r\n");
+  EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work", "/work/QUOTES.DAT"}));
+  EXPECT_EQ(file_system.open_handles(), 0);
 }
 
 // A run cut short closes its files through close_all(): a file being
