@@ -57,6 +57,48 @@ if readelf -d "$ADAGIOUS" 2>/dev/null | grep -q NEEDED; then
   dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "$case: no computed dependencies"
 fi
 
+case="the template units installed where systemd looks, none enabled"
+for path in ./lib/systemd/system/adagious@.service ./lib/systemd/system/adagious@.timer; do
+  grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
+done
+grep -q '^\./etc/' "$WORK/contents" && fail "$case: the package ships $(grep '^\./etc/' "$WORK/contents")"
+
+case="installed, enabled, then removed and purged: nothing of the package is left"
+# dpkg in a root of the test's own, its maintainer scripts run outside it
+# (they take the root from DPKG_ROOT), as root or as an ordinary user.
+dpkg_root=$WORK/dpkg-root
+mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
+: >"$dpkg_root/var/lib/dpkg/status"
+in_root() {
+  dpkg --root="$dpkg_root" --force-script-chrootless --force-not-root --force-depends "$@" \
+    >"$WORK/dpkg.log" 2>&1 || fail "$case: dpkg $*: $(cat "$WORK/dpkg.log")"
+}
+# What is left under the root but dpkg's own records, one path a line.
+left() { (cd "$dpkg_root" && find . -path ./var/lib/dpkg -prune -o -print | sort); }
+left >"$WORK/before"
+in_root -i "$deb"
+grep -qx 'ExecStart=/usr/bin/adagious --no-repeat --once-a-day' \
+  "$dpkg_root/lib/systemd/system/adagious@.service" || fail "$case: the service names another program"
+# As systemctl enable and systemctl edit leave them.
+mkdir -p "$dpkg_root/etc/systemd/system/timers.target.wants" \
+  "$dpkg_root/etc/systemd/system/adagious@.service.d"
+ln -s /lib/systemd/system/adagious@.timer \
+  "$dpkg_root/etc/systemd/system/timers.target.wants/adagious@srv-bbs.timer"
+printf '[Service]\nUser=bbs\n' >"$dpkg_root/etc/systemd/system/adagious@.service.d/override.conf"
+in_root -r adagious
+# The sysop's drop-in is kept until a purge, as settings are.
+{
+  cat "$WORK/before"
+  printf '%s\n' ./etc ./etc/systemd ./etc/systemd/system ./etc/systemd/system/adagious@.service.d \
+    ./etc/systemd/system/adagious@.service.d/override.conf ./etc/systemd/system/timers.target.wants
+} | sort >"$WORK/removed"
+left >"$WORK/after"
+expect_same "$WORK/after" "$WORK/removed"
+in_root --purge adagious
+grep -v 'adagious@' "$WORK/removed" >"$WORK/purged"
+left >"$WORK/after"
+expect_same "$WORK/after" "$WORK/purged"
+
 case="the installed program runs on the installed samples"
 dpkg -x "$deb" "$WORK/root"
 readelf -S "$WORK/root/usr/bin/adagious" | grep -q '\.symtab' && fail "$case: the program is not stripped"
@@ -126,9 +168,9 @@ if command -v systemd-analyze >/dev/null; then
   mkdir "$WORK/units"
   contrib="$WORK/root/usr/share/doc/adagious/contrib"
   cp "$contrib"/adagious.{service,timer} "$WORK/units/"
-  # The template as an instance for /srv/bbs/one.
-  cp "$contrib/adagious@.service" "$WORK/units/adagious@srv-bbs-one.service"
-  cp "$contrib/adagious@.timer" "$WORK/units/adagious@srv-bbs-one.timer"
+  # The template as installed, as an instance for /srv/bbs/one.
+  cp "$WORK/root/lib/systemd/system/adagious@.service" "$WORK/units/adagious@srv-bbs-one.service"
+  cp "$WORK/root/lib/systemd/system/adagious@.timer" "$WORK/units/adagious@srv-bbs-one.timer"
   # The Quote of the Day sockets with their services, the connection's
   # template as an instance too.
   cp "$contrib"/adagious-qotd{.socket,@.service,-udp.socket,-udp.service} "$WORK/units/"
