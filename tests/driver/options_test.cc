@@ -151,6 +151,9 @@ TEST(CommandLine, EveryOptionWithEveryRequest) {
       {Request::kCheck, {"--check"}},
       {Request::kImport, {"--import"}},
       {Request::kExport, {"--export", "ansi"}},
+      {Request::kToday, {"--today"}},
+      {Request::kQotd, {"--qotd"}},
+      {Request::kQotdUdp, {"--qotd-udp"}},
   };
   // A value each option takes.
   const auto value_for = [](const Option& option) -> std::string {
