@@ -140,8 +140,10 @@ std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
 
 }  // namespace
 
+// A stretch for each processor the run may use, none under 8 MiB; past 64
+// the bookkeeping of each stretch outweighs what one more processor reads.
 StretchPlan host_stretch_plan() {
-  constexpr unsigned kMostStretches = 8;
+  constexpr unsigned kMostStretches = 64;
   constexpr std::uint64_t kSmallest = std::uint64_t{8} << 20;
   return {std::clamp<std::size_t>(platform::usable_processors(), 1, kMostStretches), kSmallest};
 }
