@@ -55,8 +55,9 @@ constexpr std::array<std::string_view, 16> kPalette = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
-// The rows of 80 cells, a row a block one cell high, a span per run with a
-// class for its foreground and its background. A clear screen starts the
+// The screen of 80 columns and at least 25 rows in the background of the
+// last clear screen; its rows of 80 cells, a row a block one cell high, a
+// span per run with a class for its foreground and its background. A clear screen starts the
 // rows again, as the caller's screen does.
 class HtmlWriter final : public Writer {
  public:
@@ -89,6 +90,8 @@ class HtmlWriter final : public Writer {
     }
   }
   void clear_screen() override {
+    // The whole screen takes the colour's background, as the caller's does.
+    screen_ = ice_ ? background(sent) : background(sent) & 7;
     rows_.clear();
     open_ = kUnknownColour;
     row_open_ = false;
@@ -111,7 +114,7 @@ class HtmlWriter final : public Writer {
         "body { margin: 0; background: #000000; }\n"
         ".s { --font: min(13px, calc(100vw / 50)); --cell: calc(var(--font) * 16 / 13);"
         " font-family: monospace; font-size: var(--font); line-height: var(--cell);"
-        " color: #aaaaaa; }\n"
+        " color: #aaaaaa; width: 80ch; min-height: calc(var(--cell) * 25); }\n"
         ".r { height: var(--cell); white-space: pre; }\n"
         ".r span, .r i { display: inline-block; height: var(--cell); vertical-align: top; }\n"
         ".r i { font-style: normal; }\n"
@@ -133,7 +136,11 @@ class HtmlWriter final : public Writer {
           "@keyframes blink { 50% { color: transparent; } }\n"
           "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n";
     }
-    out += "</style>\n</head>\n<body>\n<div class=\"s\">\n";
+    out += "</style>\n</head>\n<body>\n<div class=\"s";
+    if (screen_ != 0) {
+      out += " b" + std::to_string(screen_);
+    }
+    out += "\">\n";
     if (row_open_) {
       end_row();
     }
@@ -162,6 +169,7 @@ class HtmlWriter final : public Writer {
   int open_ = kUnknownColour;  // The colour of the span open, if one is.
   bool row_open_ = false;
   int column_ = 0;
+  int screen_ = 0;  // The screen's background: black until a clear screen.
 };
 
 }  // namespace

@@ -118,4 +118,26 @@ for ice in 0 1; do
   expect_same seen expected
 done
 
+# A clear screen in blue: the whole 80x25 screen is blue, where the rows
+# hold text and where they hold none, as on the caller's terminal.
+case="the html export's screen after a clear screen in a colour"
+printf '@X1F@CLS@short\r\n\r\n@X4Elonger row' >CLEAR.BBS
+set +e
+"${RUNNER[@]}" "$ADAGIOUS" --export html CLEAR.BBS >"$WORK/page/clear.html" 2>err
+status=$?
+set -e
+expect_status 0
+browser --window-size=800,420 --screenshot="$WORK/clear.png" "file://$WORK/page/clear.html" >/dev/null
+PYTHONPATH="$DATA/.." python3 - "$WORK/clear.png" >pixels <<'PIXELS'
+import sys
+from png_pixels import read_png
+image = read_png(sys.argv[1])
+# Right of the first row's text, on the empty second row, and on the 25th
+# row; then below the screen, the page's black.
+for x, y in ((400, 8), (2, 24), (2, 398), (2, 410)):
+    print(x, y, image[y][x])
+PIXELS
+printf '%s\n' "400 8 #0000aa" "2 24 #0000aa" "2 398 #0000aa" "2 410 #000000" >expected
+expect_same pixels expected
+
 finish

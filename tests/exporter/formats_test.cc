@@ -110,7 +110,7 @@ TEST(Export, EachFormatWritesTheSameLinesInItsDialect) {
        "<title>T</title>\n"
        "<style>\n"
        "body { margin: 0; background: #000000; }\n"
-       ".s { --font: min(13px, calc(100vw / 50)); --cell: calc(var(--font) * 16 / 13); font-family: monospace; font-size: var(--font); line-height: var(--cell); color: #aaaaaa; }\n"
+       ".s { --font: min(13px, calc(100vw / 50)); --cell: calc(var(--font) * 16 / 13); font-family: monospace; font-size: var(--font); line-height: var(--cell); color: #aaaaaa; width: 80ch; min-height: calc(var(--cell) * 25); }\n"
        ".r { height: var(--cell); white-space: pre; }\n"
        ".r span, .r i { display: inline-block; height: var(--cell); vertical-align: top; }\n"
        ".r i { font-style: normal; }\n"
@@ -205,6 +205,36 @@ TEST(Export, HtmlWithIceColoursHasBrightBackgrounds) {
   EXPECT_NE(page.find("<div class=\"s\">\n<div class=\"r\"><span class=\"f15 b8\">a</span><span "
                       "class=\"f0 b15\">b</span></div>\n</div>"),
             std::string::npos);
+}
+
+// A clear screen in a colour makes the whole screen that colour, as the
+// caller's terminal does: the page's screen takes its background.
+TEST(Export, HtmlScreenTakesTheClearScreensBackground) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool ice;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"no clear screen", {"@X1Fa"}, false, "<div class=\"s\">\n"},
+      {"a clear screen on black", {"@X0F@CLS@a"}, false, "<div class=\"s\">\n"},
+      {"a clear screen on blue", {"@X1F@CLS@a"}, false, "<div class=\"s b1\">\n"},
+      {"the last clear screen counts",
+       {"@X1F@CLS@a", "@X4E@CLS@b"},
+       false,
+       "<div class=\"s b4\">\n"},
+      {"a blinking background as its colour", {"@X9F@CLS@a"}, false, "<div class=\"s b1\">\n"},
+      {"a bright one with iCE colours", {"@X9F@CLS@a"}, true, "<div class=\"s b9\">\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportOptions options;
+    options.ice = c.ice;
+    const std::string page = export_lines(Format::kHtml, c.lines, options);
+    const std::size_t body = page.find("<body>\n") + 7;
+    EXPECT_EQ(page.substr(body, page.find('\n', body) + 1 - body), c.screen);
+  }
 }
 
 // A SAUCE reader's view of the record: where it is found, and each field.
