@@ -50,4 +50,18 @@ while read -r option; do
     fail "$case: the manual lacks $option"
 done <"$WORK/help_options"
 
+case="the manual's synopsis is the usage, line for line"
+if command -v man >/dev/null && command -v groff >/dev/null; then
+  # Each usage: its continuation lines joined, blanks squeezed.
+  run_at 12:00:00 --help
+  sed -n '/^Usage:/,/^$/p' out | tr -d '\r' | sed 's/^Usage://' |
+    awk 'NF == 0 { next } /^ *adagious / && text != "" { print text; text = "" }
+      { text = text " " $0 } END { print text }' | tr -s ' ' | sed 's/^ //' >usage
+  MANWIDTH=300 man -l "$manual" 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' |
+    sed '1d;$d' | tr -s ' ' | sed 's/^ //' | grep -v '^$' >synopsis
+  expect_same synopsis usage
+else
+  echo "SKIP: $case: this machine has no man or groff"
+fi
+
 finish
