@@ -40,10 +40,6 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1.gz \
   ./usr/share/doc/adagious/contrib/adagious.timer ./usr/share/doc/adagious/contrib/adagious.cron \
   ./usr/share/doc/adagious/contrib/adagious@.service \
   ./usr/share/doc/adagious/contrib/adagious@.timer \
-  ./usr/share/doc/adagious/contrib/adagious-qotd.socket \
-  ./usr/share/doc/adagious/contrib/adagious-qotd@.service \
-  ./usr/share/doc/adagious/contrib/adagious-qotd-udp.socket \
-  ./usr/share/doc/adagious/contrib/adagious-qotd-udp.service \
   ./usr/share/doc/adagious/contrib/adagious-qotd.inetd \
   ./usr/share/doc/adagious/contrib/update-motd.d/50-adagious; do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
@@ -58,7 +54,9 @@ if readelf -d "$ADAGIOUS" 2>/dev/null | grep -q NEEDED; then
 fi
 
 case="the template units installed where systemd looks, none enabled"
-for path in ./lib/systemd/system/adagious@.service ./lib/systemd/system/adagious@.timer; do
+for path in ./lib/systemd/system/adagious@.service ./lib/systemd/system/adagious@.timer \
+  ./lib/systemd/system/adagious-qotd.socket ./lib/systemd/system/adagious-qotd@.service \
+  ./lib/systemd/system/adagious-qotd-udp.socket ./lib/systemd/system/adagious-qotd-udp.service; do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 grep -q '^\./etc/' "$WORK/contents" && fail "$case: the package ships $(grep '^\./etc/' "$WORK/contents")"
@@ -81,21 +79,30 @@ grep -qx 'ExecStart=/usr/bin/adagious --no-repeat --once-a-day' \
   "$dpkg_root/lib/systemd/system/adagious@.service" || fail "$case: the service names another program"
 # As systemctl enable and systemctl edit leave them.
 mkdir -p "$dpkg_root/etc/systemd/system/timers.target.wants" \
-  "$dpkg_root/etc/systemd/system/adagious@.service.d"
+  "$dpkg_root/etc/systemd/system/sockets.target.wants" \
+  "$dpkg_root/etc/systemd/system/adagious@.service.d" \
+  "$dpkg_root/etc/systemd/system/adagious-qotd@.service.d"
 ln -s /lib/systemd/system/adagious@.timer \
   "$dpkg_root/etc/systemd/system/timers.target.wants/adagious@srv-bbs.timer"
+ln -s /lib/systemd/system/adagious-qotd.socket \
+  "$dpkg_root/etc/systemd/system/sockets.target.wants/adagious-qotd.socket"
 printf '[Service]\nUser=bbs\n' >"$dpkg_root/etc/systemd/system/adagious@.service.d/override.conf"
+printf '[Service]\nWorkingDirectory=/srv/bbs\n' \
+  >"$dpkg_root/etc/systemd/system/adagious-qotd@.service.d/override.conf"
 in_root -r adagious
 # The sysop's drop-in is kept until a purge, as settings are.
 {
   cat "$WORK/before"
   printf '%s\n' ./etc ./etc/systemd ./etc/systemd/system ./etc/systemd/system/adagious@.service.d \
-    ./etc/systemd/system/adagious@.service.d/override.conf ./etc/systemd/system/timers.target.wants
+    ./etc/systemd/system/adagious@.service.d/override.conf ./etc/systemd/system/timers.target.wants \
+    ./etc/systemd/system/adagious-qotd@.service.d \
+    ./etc/systemd/system/adagious-qotd@.service.d/override.conf \
+    ./etc/systemd/system/sockets.target.wants
 } | sort >"$WORK/removed"
 left >"$WORK/after"
 expect_same "$WORK/after" "$WORK/removed"
 in_root --purge adagious
-grep -v 'adagious@' "$WORK/removed" >"$WORK/purged"
+grep -v -e 'adagious@' -e 'adagious-qotd@' "$WORK/removed" >"$WORK/purged"
 left >"$WORK/after"
 expect_same "$WORK/after" "$WORK/purged"
 
@@ -119,10 +126,9 @@ for example in adagious.service adagious@.service; do
   grep -qx 'ExecStart=/usr/bin/adagious --no-repeat --once-a-day' "$WORK/root/usr/share/doc/adagious/contrib/$example" ||
     fail "$case: $example: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/$example")"
 done
-for example in adagious-qotd@.service:--qotd adagious-qotd-udp.service:--qotd-udp; do
-  grep -qx "ExecStart=/usr/bin/adagious -C /srv/bbs/adagious ${example#*:}" \
-    "$WORK/root/usr/share/doc/adagious/contrib/${example%%:*}" ||
-    fail "$case: ${example%%:*}: $(grep ExecStart "$WORK/root/usr/share/doc/adagious/contrib/${example%%:*}")"
+for unit in adagious-qotd@.service:--qotd adagious-qotd-udp.service:--qotd-udp; do
+  grep -qx "ExecStart=/usr/bin/adagious ${unit#*:}" "$WORK/root/lib/systemd/system/${unit%%:*}" ||
+    fail "$case: ${unit%%:*}: $(grep ExecStart "$WORK/root/lib/systemd/system/${unit%%:*}")"
 done
 grep -q ' /usr/bin/adagious ' "$WORK/root/usr/share/doc/adagious/contrib/adagious.cron" ||
   fail "$case: the cron line names another program"
@@ -173,8 +179,9 @@ if command -v systemd-analyze >/dev/null; then
   cp "$WORK/root/lib/systemd/system/adagious@.timer" "$WORK/units/adagious@srv-bbs-one.timer"
   # The Quote of the Day sockets with their services, the connection's
   # template as an instance too.
-  cp "$contrib"/adagious-qotd{.socket,@.service,-udp.socket,-udp.service} "$WORK/units/"
-  cp "$contrib/adagious-qotd@.service" "$WORK/units/adagious-qotd@1.service"
+  cp "$WORK/root/lib/systemd/system"/adagious-qotd{.socket,@.service,-udp.socket,-udp.service} \
+    "$WORK/units/"
+  cp "$WORK/root/lib/systemd/system/adagious-qotd@.service" "$WORK/units/adagious-qotd@1.service"
   # The units name the installed path; here the program sits in the scratch root.
   sed -i "s|^ExecStart=/usr/bin/adagious|ExecStart=$WORK/root/usr/bin/adagious|" "$WORK/units/"*.service
   for units in adagious.service:adagious.timer adagious@srv-bbs-one.service:adagious@srv-bbs-one.timer \
