@@ -4,10 +4,13 @@ namespace adagious::importer {
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 1024;
+constexpr std::size_t kFirstSlots = 64;
 
-// The slot a hash starts looking from: its top bits, which the check's
-// hash spreads as well as the low ones.
+// The part a hash is kept in, by its top bits, and the slot it starts
+// looking from there, by bits the part's choice leaves free.
+std::size_t part_of(std::uint64_t loose) {
+  return static_cast<std::size_t>(loose >> 56);
+}
 std::size_t home_slot(std::uint64_t loose, std::size_t slots) {
   return static_cast<std::size_t>(loose >> 7) & (slots - 1);
 }
@@ -19,15 +22,17 @@ RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
     loose = 1;
   }
   const auto tag = static_cast<std::uint32_t>(exact);
-  if ((size_ + 1) * 4 > slots_ * 3) {
-    grow();
+  Part& part = parts_[part_of(loose)];
+  if ((part.size + 1) * 4 > part.slots * 3) {
+    grow(part);
   }
   Found found = Found::kNew;
-  for (std::size_t slot = home_slot(loose, slots_);; slot = (slot + 1) & (slots_ - 1)) {
-    std::uint32_t* const words = &words_[slot * 3];
+  for (std::size_t slot = home_slot(loose, part.slots);; slot = (slot + 1) & (part.slots - 1)) {
+    std::uint32_t* const words = &part.words[slot * 3];
     const std::uint64_t there = words[0] | std::uint64_t{words[1]} << 32;
     if (there == 0) {
       put(words, loose, tag);
+      ++part.size;
       ++size_;
       return found;
     }
@@ -46,11 +51,11 @@ void RepeatTable::put(std::uint32_t* words, std::uint64_t loose, std::uint32_t t
   words[2] = tag;
 }
 
-void RepeatTable::grow() {
-  const std::size_t slots = slots_ == 0 ? kFirstSlots : slots_ * 2;
+void RepeatTable::grow(Part& part) {
+  const std::size_t slots = part.slots == 0 ? kFirstSlots : part.slots * 2;
   std::vector<std::uint32_t> words(slots * 3, 0);
-  for (std::size_t old = 0; old < slots_; ++old) {
-    const std::uint32_t* const from = &words_[old * 3];
+  for (std::size_t old = 0; old < part.slots; ++old) {
+    const std::uint32_t* const from = &part.words[old * 3];
     const std::uint64_t loose = from[0] | std::uint64_t{from[1]} << 32;
     if (loose == 0) {
       continue;
@@ -61,8 +66,8 @@ void RepeatTable::grow() {
     }
     put(&words[slot * 3], loose, from[2]);
   }
-  words_ = std::move(words);
-  slots_ = slots;
+  part.words = std::move(words);
+  part.slots = slots;
 }
 
 }  // namespace adagious::importer
