@@ -41,7 +41,9 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1.gz \
   ./usr/share/doc/adagious/contrib/adagious@.service \
   ./usr/share/doc/adagious/contrib/adagious@.timer \
   ./usr/share/doc/adagious/contrib/adagious-qotd.inetd \
-  ./usr/share/doc/adagious/contrib/update-motd.d/50-adagious; do
+  ./usr/share/doc/adagious/contrib/update-motd.d/50-adagious \
+  ./usr/share/bash-completion/completions/adagious ./usr/share/zsh/vendor-completions/_adagious \
+  ./usr/share/fish/vendor_completions.d/adagious.fish; do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
