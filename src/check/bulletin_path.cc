@@ -22,6 +22,7 @@ std::string refusal_reason(const textfile::Channels::WritingOutlook& outlook) {
   using Refusal = textfile::Channels::Refusal;
   switch (outlook.refusal) {
     case Refusal::kName:
+    case Refusal::kUnsafeLink:
       return outlook.reason;
     case Refusal::kGuarded:
       return "names " + outlook.guarded;
@@ -91,7 +92,7 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
     }
   }
   if (outlook.refusal == Refusal::kGuarded || outlook.refusal == Refusal::kLinkToNothing ||
-      outlook.refusal == Refusal::kSocket) {
+      outlook.refusal == Refusal::kSocket || outlook.refusal == Refusal::kUnsafeLink) {
     report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number);
     return;
   }

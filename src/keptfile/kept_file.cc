@@ -44,6 +44,10 @@ bool is_new_file_name(std::string_view name) {
   return tag.find_first_not_of(kTagCharacters) == std::string_view::npos;
 }
 
+std::string unsafe_link_reason(const std::string& link) {
+  return "leads through " + link + ", a symbolic link another user could have put there";
+}
+
 KeptFile::~KeptFile() {
   // close() or drop() ends every file; this only ends one whose open
   // failed, or that a test left.
@@ -55,8 +59,7 @@ std::unique_ptr<KeptFile> KeptFile::open(platform::FileSystem& file_system,
   std::unique_ptr<KeptFile> opened(new KeptFile(file_system));
   const platform::Place place = file_system.find_place(host_path);
   if (place.fault == Fault::kAccessDenied && !place.refused_link.empty()) {
-    raise_error(ErrorNumber::kPathFileAccessError,
-                "a symbolic link another user could have put there: " + place.refused_link);
+    raise_error(ErrorNumber::kPathFileAccessError, unsafe_link_reason(place.refused_link));
   }
   if (place.fault == Fault::kAccessDenied) {
     // A link to nothing: writing through it would create a file under

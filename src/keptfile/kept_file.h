@@ -15,6 +15,10 @@ namespace adagious::keptfile {
 // dot, so that no DOS name reaches it, and the program's own pattern.
 bool is_new_file_name(std::string_view name);
 
+// Why a path is refused that leads through a symbolic link another user
+// could have put there, as standard error and the check say it.
+std::string unsafe_link_reason(const std::string& link);
+
 // Whether a file the run found is one it must never write: a file it read,
 // or one it guards.
 using GuardTest = std::function<bool(const platform::FileId&)>;

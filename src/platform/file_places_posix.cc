@@ -72,6 +72,16 @@ int open_listing(int directory) {
 
 }  // namespace
 
+Opened PosixFileSystem::hold(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  return handle < 0 ? Opened{-1, last_fault()} : Opened{handle, Fault::kNone};
+}
+
+Opened PosixFileSystem::duplicate(int handle) {
+  const int copy = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  return copy < 0 ? Opened{-1, last_fault()} : Opened{copy, Fault::kNone};
+}
+
 Place PosixFileSystem::find_place(const std::string& path) {
   std::deque<Part> parts;
   push_parts(parts, path, false);

@@ -25,6 +25,21 @@ std::string Win32FileSystem::path_at(int directory, const std::string& name) con
   return held.ends_with('/') ? held + name : held + "/" + name;
 }
 
+Opened Win32FileSystem::hold(const std::string& path) {
+  const HANDLE handle = win32::open_entry(path);
+  return handle == nullptr ? Opened{-1, win32::last_fault()} : keep(handle);
+}
+
+Opened Win32FileSystem::duplicate(int handle) {
+  HANDLE copy = nullptr;
+  const HANDLE process = ::GetCurrentProcess();
+  if (::DuplicateHandle(process, native(handle), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) ==
+      0) {
+    return {-1, win32::last_fault()};
+  }
+  return keep(copy);
+}
+
 Place Win32FileSystem::find_place(const std::string& given) {
   std::string path = given;
   if (reparse_point(path)) {

@@ -145,6 +145,13 @@ class FileSystem {
   // empty when the host cannot tell.
   virtual std::string resolve_links(const std::string& path) = 0;
 
+  // Opens the file the path names, links followed, for its id alone: no
+  // permission to read or write it is needed. Held open, the file keeps its
+  // id; no other file can be given it.
+  virtual Opened hold(const std::string& path) = 0;
+  // A second handle on an open file, as hold() gives.
+  virtual Opened duplicate(int handle) = 0;
+
   // Finds, once, the directory that holds the file `path` names and the
   // file's name there: each symbolic link on the way, the last part too, is
   // followed only where no other user can have put it there (its owner is

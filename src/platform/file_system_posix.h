@@ -25,6 +25,8 @@ class PosixFileSystem final : public FileSystem {
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override;
+  Opened hold(const std::string& path) override;
+  Opened duplicate(int handle) override;
   Place find_place(const std::string& path) override;
   Opened open_write_at(int directory, const std::string& name) override;
   Opened create_at(int directory, const std::string& name) override;

@@ -37,6 +37,9 @@ Channels::~Channels() {
       file_system_.close(slot->handle);
     }
   }
+  for (Guarded& guarded : guarded_) {
+    let_go(guarded);
+  }
 }
 
 Channels::Entry& Channels::entry(int channel) {
@@ -93,7 +96,7 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  add_guarded(id, path, std::string(name));
+  add_guarded(id, path, std::string(name), file_system_.duplicate(file.handle).handle);
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {
@@ -344,7 +347,11 @@ void Channels::close_channel(int channel, Ending ending) {
 void Channels::close_all() {
   // A file being replaced whole that its stage did not close belongs to a
   // run cut short: it gets the rest of its buffer, as every file does, and
-  // is then dropped.
+  // is then dropped. The guarded files are let go first, as nothing is
+  // opened after this.
+  for (Guarded& guarded : guarded_) {
+    let_go(guarded);
+  }
   for (int channel = kFirstChannel; channel <= kLastChannel; ++channel) {
     close(channel, Ending::kDrop);
   }

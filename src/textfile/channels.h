@@ -76,6 +76,7 @@ class Channels {
     kName,           // The name rules or the path (parse_file_name(), find_host_path()).
     kGuarded,        // It is a file read this run or guarded, or a case variant of one.
     kLinkToNothing,  // A symbolic link whose file is not there.
+    kUnsafeLink,     // It leads through a link another user could have put there.
     kSocket,         // The host opens no socket as a file.
     kNotWritable,    // This user may not write the file or create it.
   };
@@ -83,7 +84,7 @@ class Channels {
     Refusal refusal = Refusal::kNone;
     error::ErrorNumber number{};  // The error raised, unless kNone.
     std::string guarded;          // kGuarded: the name the file was read or guarded by.
-    std::string reason;           // kName: what the rules refuse, if they tell.
+    std::string reason;           // kName: what the rules refuse, if they tell; kUnsafeLink: why.
     platform::EntryKind kind = platform::EntryKind::kMissing;  // What the name leads to.
     std::string host_path;  // Where the name leads, unless kName.
   };
@@ -193,14 +194,21 @@ class Channels {
   std::array<std::unique_ptr<Entry>, kLastChannel + 1> table_;
   // The files read this run, or named to guard(): by id, and by host path
   // upper-cased.
+  // A guarded file is held open while the run lasts, so that no file made
+  // meanwhile can be given its id.
   struct Guarded {
     platform::FileId id;
     std::string folded_path;
     std::string name;              // As it was read or guarded by.
     platform::FileId directory{};  // The directory the path names it in.
+    int held = -1;                 // The handle that holds it, if it could be had.
   };
   std::vector<Guarded> guarded_;
-  void add_guarded(const platform::FileId& id, const std::string& host_path, std::string name);
+  void add_guarded(const platform::FileId& id, const std::string& host_path, std::string name,
+                   int held);
+  // Guards the file at a host path, held open where the host lets it be.
+  void guard_path(const std::string& host_path, std::string name);
+  void let_go(Guarded& guarded);
   // The guarded file whose name `host_path` is but for case, in the same
   // directory however that is named.
   const Guarded* guarded_variant_anywhere(const std::string& host_path);

@@ -8,6 +8,7 @@
 
 #include "error/error.h"
 #include "error/fault_table.h"
+#include "keptfile/kept_file.h"
 #include "textfile/ascii.h"
 #include "textfile/channels.h"
 #include "textfile/file_name.h"
@@ -23,20 +24,31 @@ using platform::Fault;
 }  // namespace
 
 void Channels::guard_host_file(const std::string& host_path) {
-  const platform::FileId id = file_system_.identify_path(host_path);
+  guard_path(host_path, host_path);
+}
+
+void Channels::guard_path(const std::string& host_path, std::string name) {
+  const platform::Opened held = file_system_.hold(host_path);
+  const platform::FileId id = held.fault == Fault::kNone ? file_system_.identify(held.handle)
+                                                         : file_system_.identify_path(host_path);
   if (id.inode != 0) {
-    add_guarded(id, host_path, host_path);
+    add_guarded(id, host_path, std::move(name), held.handle);
+  } else if (held.fault == Fault::kNone) {
+    file_system_.close(held.handle);
+  }
+}
+
+void Channels::let_go(Guarded& guarded) {
+  if (guarded.held >= 0) {
+    file_system_.close(guarded.held);
+    guarded.held = -1;
   }
 }
 
 void Channels::guard(std::string_view name) {
   try {
     const DosName dos_name = parse_file_name(name, file_system_);
-    const std::string path = find_host_path(dos_name, Purpose::kReading, file_system_);
-    const platform::FileId id = file_system_.identify_path(path);
-    if (id.inode != 0) {
-      add_guarded(id, path, std::string(name));
-    }
+    guard_path(find_host_path(dos_name, Purpose::kReading, file_system_), std::string(name));
   } catch (const error::RunError&) {
     // A file that cannot be found needs no guard.
   }
@@ -46,14 +58,20 @@ void Channels::hold_name(std::string_view name) {
   try {
     const DosName dos_name = parse_file_name(name, file_system_);
     const std::string path = find_host_path(dos_name, Purpose::kWriting, file_system_);
-    add_guarded(file_system_.identify_path(path), path, std::string(name));
+    add_guarded(file_system_.identify_path(path), path, std::string(name), -1);
   } catch (const error::RunError&) {
     // A name that cannot be written needs no hold.
   }
 }
 
 void Channels::release_name(std::string_view name) {
-  std::erase_if(guarded_, [&](const Guarded& guarded) { return guarded.name == name; });
+  std::erase_if(guarded_, [&](Guarded& guarded) {
+    if (guarded.name != name) {
+      return false;
+    }
+    let_go(guarded);
+    return true;
+  });
 }
 
 const Channels::Guarded* Channels::guarded_file(const platform::FileId& id) const {
@@ -82,9 +100,9 @@ std::pair<std::string, std::string> directory_and_name(const std::string& host_p
 }  // namespace
 
 void Channels::add_guarded(const platform::FileId& id, const std::string& host_path,
-                           std::string name) {
+                           std::string name, int held) {
   guarded_.push_back({id, upper_cased(host_path), std::move(name),
-                      file_system_.identify_path(directory_and_name(host_path).first)});
+                      file_system_.identify_path(directory_and_name(host_path).first), held});
 }
 
 const Channels::Guarded* Channels::guarded_variant_anywhere(const std::string& host_path) {
@@ -134,6 +152,14 @@ Channels::WritingOutlook Channels::foresee_writing(std::string_view name) {
   if (guarded != nullptr) {
     outlook.guarded = guarded->name;
     return refuse(Refusal::kGuarded, ErrorNumber::kPathFileAccessError);
+  }
+  const platform::Place place = file_system_.find_place(path);
+  if (place.directory >= 0) {
+    file_system_.close(place.directory);
+  }
+  if (place.fault == Fault::kAccessDenied && !place.refused_link.empty()) {
+    outlook.reason = keptfile::unsafe_link_reason(place.refused_link);
+    return refuse(Refusal::kUnsafeLink, ErrorNumber::kPathFileAccessError);
   }
   if (located.link && located.kind == platform::EntryKind::kMissing) {
     return refuse(Refusal::kLinkToNothing, ErrorNumber::kPathFileAccessError);

@@ -12,6 +12,22 @@ std::string MemoryFileSystem::path_at(int directory, const std::string& name) co
   return held.ends_with('/') ? held + name : held + "/" + name;
 }
 
+platform::Opened MemoryFileSystem::hold(const std::string& path) {
+  const auto found = files_.find(resolve(path));
+  if (found == files_.end()) {
+    return {-1, Fault::kNotFound};
+  }
+  const platform::Opened held = keep(found->second);
+  handles_.at(held.handle).holds_only = true;
+  return held;
+}
+
+platform::Opened MemoryFileSystem::duplicate(int handle) {
+  const platform::Opened held = keep(handles_.at(handle).node);
+  handles_.at(held.handle).holds_only = true;
+  return held;
+}
+
 platform::Place MemoryFileSystem::find_place(const std::string& path) {
   if (cut_here()) {
     return {-1, {}, Fault::kNotReady, {}};
@@ -27,6 +43,7 @@ platform::Place MemoryFileSystem::find_place(const std::string& path) {
   }
   const platform::Opened held = keep(found->second);
   handles_.at(held.handle).directory = holder;
+  handles_.at(held.handle).holds_only = true;
   return {held.handle, resolved.substr(resolved.rfind('/') + 1), Fault::kNone, {}};
 }
 

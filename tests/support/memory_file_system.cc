@@ -18,7 +18,12 @@ void MemoryFileSystem::add_file(const std::string& path, std::string contents) {
   node.directory = false;
   node.data = std::move(contents);
   node.on_disk = node.data;
-  node.inode = next_inode_++;
+  if (reuse_inodes && !free_inodes_.empty()) {
+    node.inode = free_inodes_.back();
+    free_inodes_.pop_back();
+  } else {
+    node.inode = next_inode_++;
+  }
   ++node.version;
 }
 
@@ -75,7 +80,9 @@ platform::Opened MemoryFileSystem::keep(const std::shared_ptr<Node>& node) {
 }
 
 int MemoryFileSystem::open_handles() const {
-  return static_cast<int>(handles_.size());
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const auto& entry) {
+    return !entry.second.holds_only;
+  }));
 }
 
 std::vector<std::string> MemoryFileSystem::paths() const {
@@ -218,6 +225,7 @@ Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, b
       return Fault::kExists;
     }
     --files_.at(to)->links;
+    note_gone(files_.at(to));
   }
   files_[to] = files_.at(from);
   files_.erase(from);
@@ -249,7 +257,9 @@ Fault MemoryFileSystem::remove(const std::string& path) {
     return Fault::kNotFound;
   }
   --found->second->links;
+  const std::shared_ptr<Node> node = found->second;
   files_.erase(found);
+  note_gone(node);
   return Fault::kNone;
 }
 
@@ -349,6 +359,13 @@ Fault MemoryFileSystem::lock(int handle) {
   return fault;
 }
 
+void MemoryFileSystem::note_gone(const std::shared_ptr<Node>& node) {
+  // The one reference left is the caller's own, or the name about to go.
+  if (node->links == 0 && node.use_count() == 1) {
+    free_inodes_.push_back(node->inode);
+  }
+}
+
 platform::FileId MemoryFileSystem::id_of(const Node& node) const {
   return {1,          node.inode, node.data.size(), node.version, node.version, !node.directory,
           node.links, 0644};
@@ -366,10 +383,14 @@ Fault MemoryFileSystem::close(int handle) {
     return Fault::kNotReady;
   }
   const auto found = handles_.find(handle);
-  // A directory held open has nothing to lose at its close.
-  const bool directory = found != handles_.end() && !found->second.directory.empty();
-  handles_.erase(handle);
-  return directory ? Fault::kNone : fail(Call::kClose);
+  // A directory or a file held open has nothing to lose at its close.
+  const bool holds_only = found != handles_.end() && found->second.holds_only;
+  if (found != handles_.end()) {
+    const std::shared_ptr<Node> node = found->second.node;
+    handles_.erase(handle);
+    note_gone(node);
+  }
+  return holds_only ? Fault::kNone : fail(Call::kClose);
 }
 
 }  // namespace adagious::testkit

@@ -68,6 +68,8 @@ class MemoryFileSystem final : public platform::FileSystem {
     node.data = std::move(contents);
     node.on_disk = node.data;
   }
+  // Handles open on files, to read or write them; a directory held open, or
+  // a file held for its id alone, is not counted.
   int open_handles() const;
   std::vector<std::string> paths() const;
 
@@ -84,6 +86,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   // Other forms of names, as Windows' short aliases: a path here reaches the
   // file at the path it maps to, but no directory lists it.
   std::map<std::string, std::string> aliases;
+  // Gives a new file the inode number of one that has lost its last name
+  // and its last handle, as disk file systems do.
+  bool reuse_inodes = false;
   int seeks = 0;
   int locks = 0;
 
@@ -114,6 +119,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Fault remove(const std::string& path) override;
   platform::Fault change_directory(const std::string& path) override;
   std::string resolve_links(const std::string& path) override { return path; }
+  platform::Opened hold(const std::string& path) override;
+  platform::Opened duplicate(int handle) override;
   platform::Place find_place(const std::string& path) override;
   platform::Opened open_write_at(int directory, const std::string& name) override;
   platform::Opened create_at(int directory, const std::string& name) override;
@@ -147,6 +154,7 @@ class MemoryFileSystem final : public platform::FileSystem {
     std::size_t position = 0;
     std::string directory;  // For a directory held open: its path.
     bool locked = false;
+    bool holds_only = false;  // Open for the file's id alone, or a directory held.
   };
   // The path of `name` in the directory held open on `directory`.
   std::string path_at(int directory, const std::string& name) const;
@@ -155,6 +163,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::FileId id_of(const Node& node) const;
   platform::Opened open(const std::string& path, Call call);
   platform::Opened keep(const std::shared_ptr<Node>& node);
+  // Notes the inode number of a file whose last name or handle went.
+  void note_gone(const std::shared_ptr<Node>& node);
+  std::vector<std::uint64_t> free_inodes_;
   // Counts a host call; true when the power is off for it.
   bool cut_here();
 

@@ -230,6 +230,37 @@ TEST(Channels, GuardedFilesAreNeverOpenedForWriting) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
+// A file read or guarded is held while the run lasts: when another program
+// replaces it meanwhile, no file made after can be given its inode number
+// and be taken for it. Without the hold, the bulletin made here would get
+// the old quote file's number and be refused with a false 75.
+TEST(Channels, AGuardedFileReplacedMeanwhileLendsNoOtherFileItsId) {
+  for (const bool read : {true, false}) {
+    SCOPED_TRACE(read ? "read" : "guarded");
+    MemoryFileSystem file_system;
+    file_system.reuse_inodes = true;
+    file_system.add_file("/work/ADAGIOUS.DAT", "quote\r\n");
+    Channels files(file_system);
+    if (read) {
+      files.open_for_reading("ADAGIOUS.DAT", 1);
+      files.close(1);
+    } else {
+      files.guard("ADAGIOUS.DAT");
+    }
+    // An import elsewhere puts a new quote file in its place, and another
+    // run makes the bulletin.
+    file_system.add_file("/work/new quotes", "other\r\n");
+    ASSERT_EQ(file_system.rename("/work/new quotes", "/work/ADAGIOUS.DAT", true), Fault::kNone);
+    file_system.add_file("/work/DAILY.BBS", "yesterday\r\n");
+    files.open_for_writing("DAILY.BBS", 1);
+    files.write_line(1, "today");
+    files.close(1);
+    files.close_all();
+    EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), "today\r\n");
+    EXPECT_EQ(file_system.contents("/work/ADAGIOUS.DAT"), "other\r\n");
+  }
+}
+
 TEST(Channels, FailuresCarryTheFileNameAsWritten) {
   MemoryFileSystem file_system;
   file_system.add_file("/work/IN", "line\r\n");
