@@ -17,6 +17,8 @@ std::wstring wide_path(const std::string& path);
 // A path from Windows as a host path of ours; empty when code page 437
 // cannot spell it.
 std::string host_path(const wchar_t* wide);
+// Every share mode: FILE_SHARE_READ, FILE_SHARE_WRITE and FILE_SHARE_DELETE.
+constexpr unsigned long kShareAll = 0x7;
 // CreateFileW with every share mode; INVALID_HANDLE_VALUE when it fails.
 void* open_handle(const std::string& path, unsigned long access, unsigned long disposition,
                   unsigned long flags);
