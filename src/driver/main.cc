@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
   adagious::platform::NativeHost native;
   const adagious::platform::CommandLine line = adagious::platform::command_line(argc, argv);
-  return adagious::driver::run_program(native.host(), line.arguments, line.tail);
+  return adagious::driver::run_program(native.host(), line.arguments);
 }

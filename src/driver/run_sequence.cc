@@ -276,8 +276,7 @@ int run_check(platform::Host& host, bool every_line) {
   });
 }
 
-int run_program(platform::Host& host, const std::vector<std::string>& arguments,
-                const std::optional<std::string>& tail) {
+int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = parse_command_line(arguments);
   if (line.directory && line.request != Request::kUsageError && line.request != Request::kHelp &&
       line.request != Request::kVersion) {
@@ -290,7 +289,7 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments,
   }
   switch (line.request) {
     case Request::kRun:
-      return run(host, tail ? *tail : line.text, line.quote, line.also, line.day);
+      return run(host, line.text, line.quote, line.also, line.day);
     case Request::kDryRun:
       return run_dry_run(host, line.quote, line.day);
     case Request::kPreview:

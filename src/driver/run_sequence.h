@@ -52,10 +52,9 @@ int run_check(platform::Host& host, bool every_line = false);
 
 // The program as main() starts it, with the arguments after the program
 // name: the help, version and usage texts for the options, run() for
-// anything else. run() reads the command tail when the host keeps one, and
-// the arguments joined with single blanks otherwise. Returns the exit
+// anything else, with the arguments left after the options joined with
+// single blanks as its command-line text, on every host. Returns the exit
 // status.
-int run_program(platform::Host& host, const std::vector<std::string>& arguments,
-                const std::optional<std::string>& tail = std::nullopt);
+int run_program(platform::Host& host, const std::vector<std::string>& arguments);
 
 }  // namespace adagious::driver

@@ -9,12 +9,11 @@
 
 namespace adagious::platform {
 
-// The command line as the host handed it over: the arguments one by one,
-// and, where the host keeps it, the command tail (everything after the
-// program's name) as one text, blanks and all.
+// The command line as the host handed it over: the arguments one by one.
+// Whether it asks for the documentation run is told from the arguments left
+// after the options, on every host alike.
 struct CommandLine {
   std::vector<std::string> arguments;
-  std::optional<std::string> tail;
 };
 
 CommandLine command_line(int argc, char** argv);

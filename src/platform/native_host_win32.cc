@@ -27,30 +27,30 @@ std::string command_text(const wchar_t* wide) {
 
 }  // namespace
 
-// The arguments as Windows splits them (quotes and all), and the command
-// tail as typed: what follows the program's name, which DOS handed over.
+// The arguments as Windows splits them. The command interpreter also starts
+// a program typed with a switch right after its name (adagious.exe/DOC), a
+// name Windows does not split: what follows ".exe" there is the first
+// argument.
 CommandLine command_line(int, char**) {
   CommandLine line;
-  const wchar_t* const whole = ::GetCommandLineW();
   int count = 0;
-  if (wchar_t** const arguments = ::CommandLineToArgvW(whole, &count)) {
+  if (wchar_t** const arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    if (count > 0) {
+      const std::wstring name = arguments[0];
+      std::wstring folded = name;
+      for (wchar_t& c : folded) {
+        c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+      }
+      const std::size_t exe = folded.rfind(L".exe/");
+      if (exe != std::wstring::npos && folded.find(L'\\', exe) == std::wstring::npos) {
+        line.arguments.push_back(command_text(name.substr(exe + 4).c_str()));
+      }
+    }
     for (int i = 1; i < count; ++i) {
       line.arguments.push_back(command_text(arguments[i]));
     }
     ::LocalFree(arguments);
   }
-  const wchar_t* tail = whole;
-  if (*tail == L'"') {
-    for (++tail; *tail != L'\0' && *tail != L'"'; ++tail) {
-    }
-    if (*tail == L'"') {
-      ++tail;
-    }
-  } else {
-    for (; *tail != L'\0' && *tail != L' ' && *tail != L'\t'; ++tail) {
-    }
-  }
-  line.tail = command_text(tail);
   return line;
 }
 

@@ -2,11 +2,10 @@
 # The documentation run writes its two files and nothing else.
 source "$(dirname "$0")/lib.sh"
 
-switches=(/DOC /diz)
-# An argument with a blank in front: Windows hands the command tail over as
-# typed, quotes and all, which makes it no switch there.
-linux_only && switches+=(" /Doc")
-for switch in "${switches[@]}"; do
+# An argument with a blank in front too: the switch on both hosts, told
+# from the arguments left after the options (blanks and tabs typed after it
+# part the arguments there).
+for switch in /DOC /diz " /Doc"; do
   case="switch '$switch' in an empty directory"
   fresh_dir
   run_at 12:00:00 "$switch"
@@ -17,6 +16,23 @@ for switch in "${switches[@]}"; do
   [ "$(grep -c $'\r$' ADAGIOUS.DOC)" = 48 ] || fail "$case: ADAGIOUS.DOC is not 48 lines"
   [ "$(wc -c <FILE_ID.DIZ)" = 330 ] || fail "$case: FILE_ID.DIZ is not 10 lines of 31"
 done
+
+# After the options, on both hosts: the files go where -C puts the run.
+while IFS='|' read -r -a arguments; do
+  case="the documentation run as '${arguments[*]}'"
+  fresh_dir
+  mkdir bbs
+  run_at 12:00:00 "${arguments[@]}"
+  expect_status 0
+  expect_same out "$DATA/doc_run.out"
+  expect_same bbs/ADAGIOUS.DOC "$DATA/ADAGIOUS.DOC"
+  expect_same bbs/FILE_ID.DIZ "$DATA/FILE_ID.DIZ"
+  [ "$(ls | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
+done <<'CASES'
+-C|bbs|/DOC
+--directory=bbs|/diz
+-C|bbs|--|/DOC
+CASES
 
 case="existing files are replaced and inputs left alone"
 fresh_dir
@@ -51,7 +67,9 @@ while read -r option; do
 done <"$WORK/help_options"
 
 case="the manual's synopsis is the usage, line for line"
-if command -v man >/dev/null && command -v groff >/dev/null; then
+if ! linux_only; then
+  :  # The manual is of the Linux program, whose usage it gives.
+elif command -v man >/dev/null && command -v groff >/dev/null; then
   # Each usage: its continuation lines joined, blanks squeezed.
   run_at 12:00:00 --help
   sed -n '/^Usage:/,/^$/p' out | tr -d '\r' | sed 's/^Usage://' |
