@@ -9,7 +9,7 @@
 #include "check/day_files.h"
 #include "check/quote_rules.h"
 #include "check/repeats.h"
-#include "check/threads.h"
+#include "textfile/threads.h"
 #include "config/configuration.h"
 #include "error/error.h"
 #include "history/history.h"
@@ -66,7 +66,7 @@ std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
   for (std::size_t i = 0; i < count; ++i) {
     checked.push_back(std::make_unique<Checked>(report.shown()));
   }
-  on_threads(count, [&](std::size_t i) {
+  textfile::on_threads(count, [&](std::size_t i) {
     try {
       files.visit_stretch(kChannel, i, checked[i]->checker);
       checked[i]->checker.finish();

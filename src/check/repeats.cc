@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "check/threads.h"
+#include "textfile/threads.h"
 
 namespace adagious::check {
 
@@ -152,7 +152,7 @@ Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t la
                      std::size_t workers, std::size_t shown) {
   workers = std::clamp<std::size_t>(workers, 1, QuoteRecords::kBuckets);
   std::vector<Repeats> found(workers, Repeats(shown));
-  on_threads(workers, [&](std::size_t worker) {
+  textfile::on_threads(workers, [&](std::size_t worker) {
     Table table;
     for (std::size_t bucket = worker; bucket < QuoteRecords::kBuckets; bucket += workers) {
       const Repeats repeats = bucket_repeats(stretches, bucket, last_line, table, shown);

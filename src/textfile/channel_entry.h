@@ -59,6 +59,7 @@ struct Channels::Entry {
   std::string host_path;
   std::unique_ptr<LineReader> reader;
   std::vector<std::unique_ptr<Stretch>> stretches;  // After the first.
+  std::vector<std::uint64_t> stretch_starts;        // Of each, and the file's size.
   std::array<std::uint8_t, kWriteBufferSize> buffer{};
   std::size_t used = 0;
   std::unique_ptr<keptfile::KeptFile> kept;  // Writing: the file being written.

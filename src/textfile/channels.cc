@@ -204,7 +204,7 @@ bool Channels::end_of_file(int channel) {
 
 std::uint64_t Channels::count_lines(int channel) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
-  const std::uint64_t count = reading(open, [&] { return open.reader->count_lines(); });
+  const std::uint64_t count = reading(open, [&] { return count_in_stretches(channel, open); });
   note_line_feed_ends(open);
   return count;
 }

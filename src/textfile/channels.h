@@ -138,8 +138,19 @@ class Channels {
   // Reads the lines up to the end without keeping them; returns how many.
   // The same as end_of_file() and read_line() in a loop. On the way it
   // fills the line index of a regular file, which the channel table keeps
-  // for the next open of the same, unchanged file.
+  // for the next open of the same, unchanged file. A large regular file is
+  // counted in stretches on threads (see plan_counts()), with the same count
+  // and line index; a failure on one of them is raised here.
   std::uint64_t count_lines(int channel);
+  // How count_lines() cuts a file: into up to `stretches` stretches of at
+  // least `smallest` bytes (see cut_into_stretches). By default a stretch
+  // for each processor the run may use, of 32 MiB or more.
+  void plan_counts(std::size_t stretches, std::uint64_t smallest) {
+    count_plan_ = {stretches, smallest};
+  }
+  // The line index the last count of a regular file left, which serves
+  // skip_lines() on the next open of the same, unchanged file.
+  const LineIndex& line_index() const { return index_; }
   // The same as `count` calls of read_line() whose lines are not kept. On a
   // file the line index was filled for, it seeks to the nearest checkpoint
   // at or before the line and reads on from there.
@@ -187,6 +198,7 @@ class Channels {
   void release(int channel);
   void note_line_feeds(const std::string& name);
   void note_line_feed_ends(Entry& open);
+  std::uint64_t count_in_stretches(int channel, Entry& open);
   template <typename Operation>
   auto reading(Entry& open, Operation operation) -> decltype(operation());
 
@@ -218,6 +230,10 @@ class Channels {
   std::vector<std::string> files_with_line_feeds_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;
+  struct CountPlan {
+    std::size_t stretches = 0;  // 0: one for each processor the run may use.
+    std::uint64_t smallest = std::uint64_t{32} << 20;
+  } count_plan_;
 };
 
 }  // namespace adagious::textfile

@@ -17,7 +17,7 @@ void LineIndex::note(const Checkpoint& checkpoint) {
   if (lines != next_) {
     return;
   }
-  if (checkpoints_.size() == kCapacity) {
+  if (checkpoints_.size() == kCapacity && thins_) {
     // Checkpoints stand at 1, 2, 3, ... times the spacing; keep the even ones.
     std::size_t kept = 0;
     for (std::size_t i = 1; i < checkpoints_.size(); i += 2) {
@@ -35,6 +35,32 @@ void LineIndex::note(const Checkpoint& checkpoint) {
   }
   checkpoints_.push_back(checkpoint);
   next_ = lines + spacing_;
+}
+
+std::uint64_t LineIndex::spacing_for(std::uint64_t lines) {
+  // The index thins out when the checkpoint after a full one's last is due.
+  std::uint64_t spacing = kFirstSpacing;
+  while (lines / spacing > kCapacity) {
+    spacing *= 2;
+  }
+  return spacing;
+}
+
+LineIndex LineIndex::of(std::uint64_t lines, std::vector<Checkpoint> checkpoints) {
+  LineIndex index;
+  index.spacing_ = spacing_for(lines);
+  index.checkpoints_ = std::move(checkpoints);
+  index.checkpoints_.reserve(kCapacity);
+  index.next_ = (lines / index.spacing_ + 1) * index.spacing_;
+  return index;
+}
+
+LineIndex LineIndex::wanting(std::uint64_t first, std::uint64_t spacing) {
+  LineIndex index;
+  index.spacing_ = spacing;
+  index.next_ = first;
+  index.thins_ = false;
+  return index;
 }
 
 Checkpoint LineIndex::nearest(std::uint64_t lines) const {

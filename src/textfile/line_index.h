@@ -23,6 +23,7 @@ struct Checkpoint {
   std::uint64_t offset = 0;
   std::uint64_t tail_hash = 0;
   std::size_t tail_size = 0;
+  bool operator==(const Checkpoint&) const = default;
 };
 
 // The hash of a checkpoint's tail (64-bit FNV-1a); a tail in two pieces
@@ -40,6 +41,16 @@ class LineIndex {
   static constexpr std::size_t kCapacity = 1024;
   static constexpr std::uint64_t kFirstSpacing = 1024;
 
+  // The index a count of a file of `lines` lines leaves, from the
+  // checkpoints it kept, in order: those at multiples of spacing_for(lines).
+  static LineIndex of(std::uint64_t lines, std::vector<Checkpoint> checkpoints);
+  // The spacing a count of `lines` lines leaves the index with.
+  static std::uint64_t spacing_for(std::uint64_t lines);
+  // An index that wants the line starts after `first`, first + spacing, ...
+  // lines and keeps each (up to kCapacity): what a count of one stretch of
+  // a file notes for the index of the whole.
+  static LineIndex wanting(std::uint64_t first, std::uint64_t spacing);
+
   // Offers a line start; kept when its line count falls on the spacing.
   // REQUIRES: called with increasing line counts.
   void note(const Checkpoint& checkpoint);
@@ -53,12 +64,14 @@ class LineIndex {
   // hashes again are the same bytes.
   std::optional<LineEnds> line_ends() const { return line_ends_; }
   void set_line_ends(LineEnds line_ends) { line_ends_ = line_ends; }
+  const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
 
  private:
   std::optional<LineEnds> line_ends_;
   std::vector<Checkpoint> checkpoints_;
   std::uint64_t spacing_ = kFirstSpacing;
   std::uint64_t next_ = kFirstSpacing;
+  bool thins_ = true;  // False for a stretch's index, which keeps all it wants.
 };
 
 }  // namespace adagious::textfile

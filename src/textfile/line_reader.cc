@@ -421,6 +421,25 @@ void LineReader::read_only(std::uint64_t begin, std::uint64_t end) {
   end_ = end;
 }
 
+void LineReader::read_only_with_tail(std::uint64_t begin, std::uint64_t end) {
+  const std::size_t tail =
+      static_cast<std::size_t>(std::min<std::uint64_t>(begin, Checkpoint::kTailSize));
+  move_to(begin - tail);
+  while (before_size_ < tail) {
+    const platform::Transferred got =
+        file_system_.read(handle_, before_.data() + before_size_, tail - before_size_);
+    if (got.fault != platform::Fault::kNone) {
+      raise_fault(Operation::kRead, got.fault);
+    }
+    if (got.count == 0) {
+      break;
+    }
+    before_size_ += got.count;
+  }
+  buffer_offset_ = begin - tail + before_size_;
+  end_ = end;
+}
+
 void LineReader::move_to(std::uint64_t offset) {
   const platform::Fault fault = file_system_.seek(handle_, offset);
   if (fault != platform::Fault::kNone) {

@@ -91,6 +91,11 @@ class LineReader {
   // stretches around it to go on from (see Channels::stretches).
   // REQUIRES: nothing read yet and no index.
   void read_only(std::uint64_t begin, std::uint64_t end);
+  // The same, with the bytes in front of `begin` kept for the tails of the
+  // checkpoints the index wants, as a reader from the start would hash them.
+  void read_only_with_tail(std::uint64_t begin, std::uint64_t end);
+  // Whether nothing has been read from the file yet.
+  bool read_nothing() const { return buffer_offset_ == 0 && length_ == 0 && more_data_; }
 
   // The file's line ends; reads its first bytes when they are not told yet.
   // Raises the read faults.

@@ -96,6 +96,7 @@ std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::ui
     stretches[i]->reader->read_only(starts[i + 1], starts[i + 2]);
   }
   open.stretches = std::move(stretches);
+  open.stretch_starts = std::move(starts);
   return open.stretches.size() + 1;
 }
 

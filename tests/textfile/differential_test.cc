@@ -307,6 +307,79 @@ TEST(LineReaderDifferential, StretchesReadInTurnReadTheWholeFile) {
   });
 }
 
+// A count in stretches on threads gives the count, the error, the line
+// ends and the line index of a count from the start, wherever the cuts
+// fall: on every kind of line end, between the CR and the LF of one, in
+// front of a Ctrl-Z or a NUL, in runs of dense line bytes. The lines are
+// short, so that the index holds many checkpoints in every stretch.
+TEST(LineReaderDifferential, CountInStretchesIsTheCountFromTheStart) {
+  testkit::on_every_scan_path([&] {
+    std::mt19937_64 random(20261226);
+    const std::size_t streams = stream_count() / 10;
+    for (std::size_t n = 0; n < streams; ++n) {
+      std::string data;
+      const std::size_t size = 20000 + random() % 200000;
+      while (data.size() < size) {
+        std::string piece =
+            random() % 64 == 0 ? make_stream(random) : std::string(random() % 9, 'q');
+        std::erase(piece, '\x1A');
+        data += piece;
+        constexpr const char* kEnds[] = {"\r", "\r\n", "\r\n", "\r\n", "\n\r", "\n"};
+        data += random() % 7 == 6 ? std::string("\0\r\n", 3) : std::string(kEnds[random() % 6]);
+      }
+      if (random() % 3 == 0) {
+        data[random() % data.size()] = '\x1A';  // A Ctrl-Z in some stretch.
+      }
+      const std::size_t stretches = 2 + random() % 7;
+      const std::uint64_t smallest = 1 + random() % 4000;
+      SCOPED_TRACE(::testing::Message() << "stream " << n << " of " << data.size() << " bytes, "
+                                        << stretches << " stretches of " << smallest << " or more");
+      MemoryFileSystem file_system;
+      file_system.read_size = 1 + random() % 5000;
+      file_system.add_file("/work/IN", data);
+
+      LineIndex index;
+      LineReader counter(file_system, file_system.open_read("/work/IN").handle, &index);
+      std::uint64_t expected = 0;
+      int expected_error = 0;
+      try {
+        expected = counter.count_lines();
+      } catch (const error::RunError& failure) {
+        expected_error = static_cast<int>(failure.number);
+      }
+      Channels files(file_system);
+      files.plan_counts(stretches, smallest);
+      files.open_for_reading("IN", 1);
+      int error = 0;
+      std::uint64_t count = 0;
+      try {
+        count = files.count_lines(1);
+      } catch (const error::RunError& failure) {
+        error = static_cast<int>(failure.number);
+      }
+      files.close_all();
+      ASSERT_EQ(error, expected_error);
+      if (error != 0) {
+        continue;
+      }
+      ASSERT_EQ(count, expected);
+      ASSERT_EQ(files.line_index().checkpoints(), index.checkpoints());
+      ASSERT_EQ(files.line_index().wanted(), index.wanted());
+      ASSERT_EQ(files.line_index().line_ends(), index.line_ends());
+      // The pick through the index.
+      const testkit::ReferenceLines lines = testkit::reference_lines(data);
+      ASSERT_EQ(lines.lines.size(), count);
+      for (int probe = 0; probe < 3 && count != 0; ++probe) {
+        const std::uint64_t line = random() % count;
+        files.open_for_reading("IN", 1);
+        files.skip_lines(1, line);
+        ASSERT_EQ(files.read_line(1), lines.lines[line]) << "line " << line;
+        files.close_all();
+      }
+    }
+  });
+}
+
 TEST(LineReaderDifferential, ManyShortLinesCrossCheckpoints) {
   testkit::on_every_scan_path([&] {
     // Enough lines for the index to thin out several times.

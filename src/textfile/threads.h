@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace adagious::check {
+namespace adagious::textfile {
 
 // Runs f(0) to f(count - 1) at once, each on a thread of its own, f(0) on
 // this one. Where no more threads are to be had, the rest run here in turn.
@@ -15,6 +15,9 @@ namespace adagious::check {
 // in the order of f's argument.
 template <typename F>
 void on_threads(std::size_t count, const F& f) {
+  if (count == 0) {
+    return;
+  }
   std::vector<std::exception_ptr> failures(count);
   const auto task = [&](std::size_t i) {
     try {
@@ -48,4 +51,4 @@ void on_threads(std::size_t count, const F& f) {
   }
 }
 
-}  // namespace adagious::check
+}  // namespace adagious::textfile
