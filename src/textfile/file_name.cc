@@ -74,6 +74,16 @@ enum class ShortForms : std::uint8_t { kMatch, kIgnore };
 std::optional<std::string> find_entry(platform::FileSystem& file_system,
                                       const std::string& directory, const NameComponent& component,
                                       ShortForms short_forms) {
+  if (!component.given.empty() && component.given != component.written) {
+    // The exact name, case aside, wins over any entry that only shapes to
+    // the same eight-plus-three name.
+    const std::string exact = upper_cased(component.given);
+    for (const std::string& name : file_system.list_directory(directory)) {
+      if (upper_cased(name) == exact) {
+        return name;
+      }
+    }
+  }
   const bool there = file_system.locate(join_host(directory, component.written)).kind !=
                      platform::EntryKind::kMissing;
   if (there && short_forms == ShortForms::kMatch) {
@@ -94,14 +104,31 @@ std::optional<std::string> find_entry(platform::FileSystem& file_system,
                 "names a file there only through another form of its name");
   }
   if (short_forms == ShortForms::kMatch) {
+    std::vector<std::string> matches;
     for (const std::string& name : names) {
       if (name == "." || name == ".." || name.empty() || name[0] == '.') {
         continue;
       }
       const std::optional<std::string> shaped = short_form(name);
       if (shaped && upper_cased(*shaped) == component.folded) {
-        return name;
+        matches.push_back(name);
       }
+    }
+    if (matches.size() > 1) {
+      // Which one the operator meant, no rule can tell.
+      std::string candidates;
+      for (const std::string& match : matches) {
+        if (!candidates.empty()) {
+          candidates += ", ";
+        }
+        candidates += match;
+      }
+      raise_error(ErrorNumber::kPathFileAccessError,
+                  joined({"'", component.given, "' is ", component.written,
+                          " in eight-plus-three form, as are ", candidates, " here"}));
+    }
+    if (!matches.empty()) {
+      return matches.front();
     }
   }
   return std::nullopt;
@@ -240,7 +267,7 @@ void walk_components(std::string_view rest, DosName& result, std::vector<std::st
                             : joined({"'", part, "' has a second dot, which no DOS name has"}));
     }
     std::string upper = upper_cased(*shaped);
-    result.components.push_back({std::move(*shaped), std::move(upper)});
+    result.components.push_back({std::move(*shaped), std::move(upper), std::string(part)});
   }
 }
 

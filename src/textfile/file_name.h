@@ -14,6 +14,7 @@ namespace adagious::textfile {
 struct NameComponent {
   std::string written;  // "daily.bbs" for "daily.bbsx"
   std::string folded;   // "DAILY.BBS"
+  std::string given;    // "daily.bbsx": as the name spells it.
 };
 
 // A file name after the DOS name rules, ready to be found on the host.
@@ -49,14 +50,17 @@ std::optional<std::string> short_form(std::string_view component);
 
 enum class Purpose { kReading, kWriting };
 
-// Finds the host path of the name. Every component is looked up as spelled,
-// then ignoring case, then (directories, and a file to be read) by its
-// eight-plus-three form; a file to be written that is not found is created
-// under its written form, so an existing file is never taken over through
-// its short form.
-// Raises kDeviceUnavailable (68) for a drive the host does not have, kPathNotFound
-// (76) when a directory on the way does not exist, kPathFileAccessError (75)
-// when the name is a directory.
+// Finds the host path of the name. Every component is looked up as the
+// name spells it (case aside, that entry wins over every other form), then
+// as its eight-plus-three form spells it, then ignoring case, then
+// (directories, and a file to be read) by the eight-plus-three form of each
+// entry; where that form fits more than one entry, none spelled so, the
+// name is refused with kPathFileAccessError (75) and the candidates. A file
+// to be written that is not found is created under its written form, so an
+// existing file is never taken over through its short form.
+// Raises kDeviceUnavailable (68) for a drive the host does not have,
+// kPathNotFound (76) when a directory on the way does not exist,
+// kPathFileAccessError (75) when the name is a directory.
 std::string find_host_path(const DosName& name, Purpose purpose, platform::FileSystem& file_system);
 
 // A host path as a message shows it: with backslashes throughout when it

@@ -111,6 +111,42 @@ TEST(FileName, ResolvesOntoTheHost) {
   }
 }
 
+// A part that, case aside, is the exact name of an entry takes that entry,
+// though others shape to the same eight-plus-three name; where several do
+// and none is spelled so, the name is refused, never one taken at random.
+TEST(FileName, ExactNamesWinOverShortForms) {
+  struct Case {
+    Purpose purpose;
+    std::string name;
+    std::string expected;
+  };
+  constexpr Purpose kRead = Purpose::kReading;
+  constexpr Purpose kWrite = Purpose::kWriting;
+  const Case cases[] = {
+      {kWrite, "display-2025\\qotd.bbs", "/work/display-2025/qotd.bbs"},
+      {kWrite, "../work/display-2025/qotd.bbs", "/work/display-2025/qotd.bbs"},
+      {kWrite, "DISPLAY-2025\\QOTD.BBS", "/work/display-2025/qotd.bbs"},
+      {kRead, "display-2024\\logon.bbs", "/work/display-2024/LOGON.BBS"},
+      {kRead, "display-2025\\logon.bbs", "/work/display-2025/logon.bbs"},  // Not there.
+      {kWrite, "display-2026\\qotd.bbs", "#75"},  // Both shape to DISPLAY-.202.
+      {kRead, "DISPLAY-.202\\qotd.bbs", "#75"},
+      {kRead, "archive.bbs-2024", "/work/archive.bbs-2024"},
+      {kRead, "archive.bbs", "#75"},  // Both shape to ARCHIVE.BBS.
+      {kRead, "archive.bbs-2026", "#75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system;
+    file_system.add_directory("/work/display-2024");
+    file_system.add_file("/work/display-2024/LOGON.BBS", "");
+    file_system.add_directory("/work/display-2025");
+    file_system.add_file("/work/display-2025/qotd.bbs", "");
+    file_system.add_file("/work/archive.bbs-2024", "");
+    file_system.add_file("/work/archive.bbs-2025", "");
+    EXPECT_EQ(resolve(file_system, c.name, c.purpose), c.expected);
+  }
+}
+
 // Drive letters are the host's: each drive has its own root and current
 // directory, and one the host does not have is refused with 68, after the
 // name rules.
