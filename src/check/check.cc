@@ -9,7 +9,6 @@
 #include "check/day_files.h"
 #include "check/quote_rules.h"
 #include "check/repeats.h"
-#include "textfile/threads.h"
 #include "config/configuration.h"
 #include "error/error.h"
 #include "history/history.h"
@@ -17,6 +16,7 @@
 #include "quote/quote_pick.h"
 #include "rules/report.h"
 #include "rules/text_rules.h"
+#include "textfile/threads.h"
 
 namespace adagious::check {
 

@@ -62,7 +62,7 @@ expect_same bulletin/quote.ans "$DATA/sample_export.ansi"
 export_as_operator ascii
 expect_status 0
 expect_same bulletin/quote.asc out
-[ "$(stat -c %U bulletin/quote.asc)" = "$(as_operator id -un)" ] ||
+[ "$(stat -c %u bulletin/quote.asc)" = "$(as_operator id -u)" ] ||
   fail "$case: the ASCII copy is not the operator's"
 LC_ALL=C grep -q '[^[:print:][:space:]]' bulletin/quote.asc && fail "$case: the ASCII copy is not 7-bit"
 
