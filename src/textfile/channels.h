@@ -143,10 +143,12 @@ class Channels {
   // and line index; a failure on one of them is raised here.
   std::uint64_t count_lines(int channel);
   // How count_lines() cuts a file: into up to `stretches` stretches of at
-  // least `smallest` bytes (see cut_into_stretches). By default a stretch
-  // for each processor the run may use, of 32 MiB or more.
-  void plan_counts(std::size_t stretches, std::uint64_t smallest) {
-    count_plan_ = {stretches, smallest};
+  // least `smallest` bytes (see cut_into_stretches), when the file holds
+  // `least` bytes or more. By default a stretch for each processor the run
+  // may use, of 32 MiB or more, in a file of 128 MiB or more: under about
+  // that, a count on threads is slower than one alone.
+  void plan_counts(std::size_t stretches, std::uint64_t smallest, std::uint64_t least = 0) {
+    count_plan_ = {stretches, smallest, least};
   }
   // The line index the last count of a regular file left, which serves
   // skip_lines() on the next open of the same, unchanged file.
@@ -233,6 +235,7 @@ class Channels {
   struct CountPlan {
     std::size_t stretches = 0;  // 0: one for each processor the run may use.
     std::uint64_t smallest = std::uint64_t{32} << 20;
+    std::uint64_t least = std::uint64_t{128} << 20;
   } count_plan_;
 };
 

@@ -37,7 +37,8 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
   // The first stretch tells the line ends as a count from the start does;
   // the others begin after a CR, so the file has CR line ends, or the first
   // ends at a Ctrl-Z in front of them.
-  const std::size_t count = open.reader->read_nothing() && open.stretches.empty()
+  const std::size_t count = open.reader->read_nothing() && open.stretches.empty() &&
+                                    file_system_.identify(open.handle).size >= count_plan_.least
                                 ? cut_into_stretches(channel, wanted, count_plan_.smallest)
                                 : 1;
   if (count < 2) {

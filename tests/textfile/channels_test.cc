@@ -586,3 +586,64 @@ TEST(Channels, ForeseenWritingIsWhatTheOpenDoes) {
 
 }  // namespace
 }  // namespace adagious::textfile
+
+namespace adagious::textfile {
+namespace {
+
+// A count in stretches ends where a count from the start ends: at the first
+// Ctrl-Z or refused line in file order, whatever stretch it lies in and
+// whatever the stretches after it hold; a line refused on a worker thread
+// is raised here, its LFs noted as a count from the start notes them.
+TEST(Channels, CountInStretchesEndsWhereTheFileEnds) {
+  std::string quotes;
+  for (int i = 0; i < 20000; ++i) {
+    quotes += "quote " + std::to_string(10000 + i) + "\r\n";  // 13 bytes a line.
+  }
+  const std::string refused(40000, 'x');
+  const std::string refused_with_line_feeds = std::string(20000, 'x') + "\n" + refused;
+  struct Case {
+    const char* name;
+    std::string data;
+    std::uint64_t lines;
+    int error;
+    std::vector<std::string> with_line_feeds;
+  };
+  const Case cases[] = {
+      {"whole", quotes, 20000, 0, {}},
+      {"a refused line in the last stretch", quotes + refused + "\r\n", 0, 5, {}},
+      {"one with an LF", quotes + refused_with_line_feeds + "\r\n", 0, 5, {"IN"}},
+      {"a Ctrl-Z in the first stretch, a refused line after",
+       quotes.substr(0, 13 * 100) + "\x1A" + quotes + refused + "\r\n",
+       100,
+       0,
+       {}},
+      {"a Ctrl-Z in the third of four",
+       quotes.substr(0, 13 * 12000) + "\x1A" + quotes,
+       12000,
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/IN", c.data);
+    Channels files(file_system);
+    files.plan_counts(4, 1000);
+    files.open_for_reading("IN", 1);
+    std::uint64_t lines = 0;
+    int error = 0;
+    try {
+      lines = files.count_lines(1);
+    } catch (const error::RunError& failure) {
+      error = static_cast<int>(failure.number);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(files.files_with_line_feeds(), c.with_line_feeds);
+    files.close_all();
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace adagious::textfile
