@@ -61,6 +61,7 @@ struct Given {
 struct Plain {
   std::string text;
   bool after_options = false;  // It follows `--`.
+  std::size_t position = 0;    // Its place among the arguments.
 };
 
 struct Split {
@@ -87,7 +88,7 @@ Split split(const std::vector<std::string>& arguments) {
     const Option* alias = options_ended ? nullptr : option_named(argument);
     const bool is_alias = alias != nullptr && argument == alias->alias;
     if (!is_alias && (options_ended || argument.size() < 2 || argument[0] != '-')) {
-      split.plain.push_back({argument, options_ended});
+      split.plain.push_back({argument, options_ended, i});
       continue;
     }
     if (argument == "--") {
@@ -258,6 +259,19 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                                     std::string(mode->option->name) + " cannot be used together"
                               : std::string(option.option->name) + " goes with " +
                                     requests_of(*option.option));
+    }
+    if (option.option->value == Value::kAfterEquals && !option.value && !option.option->request) {
+      // --no-repeat 30 means --no-repeat=30 to whoever typed it, and would
+      // put 30 into the run's text: its value goes after '=' only.
+      const auto next = std::find_if(given.plain.begin(), given.plain.end(), [&](const Plain& p) {
+        return p.position == option.position + 1 && !p.after_options;
+      });
+      if (next != given.plain.end() && !next->text.empty() &&
+          next->text.find_first_not_of("0123456789") == std::string::npos) {
+        return usage_error(std::string(option.option->name) + " takes its " +
+                           std::string(option.option->value_word) +
+                           " after '=': " + std::string(option.option->name) + "=" + next->text);
+      }
     }
     if (option.option->value == Value::kAfterEquals && !option.value && option.option->request) {
       continue;  // --preview alone: its file, if any, is an argument.

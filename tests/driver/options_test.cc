@@ -291,6 +291,9 @@ TEST(CommandLine, WordsThatNameARequestAreRefused) {
       {{"/DOC"}, ""},
       {{"checks"}, ""},
       {{"/doc", "help me"}, ""},
+      {{"--no-repeat", "30"}, "--no-repeat takes its DAYS after '=': --no-repeat=30"},
+      {{"--no-repeat", "--", "30"}, ""},
+      {{"--no-repeat", "/DOC"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -28,7 +28,7 @@ as_operator sh -c "for i in \$(seq 200); do
 done >ADAGIOUS.DAT"
 
 case="the quote a --no-repeat run recorded, all day"
-today_at 2027-03-01 00:05:00.25 C.UTF-8 --no-repeat 30
+today_at 2027-03-01 00:05:00.25 C.UTF-8 --no-repeat=30
 expect_status 0
 # Its number, as the bulletin shows it to callers.
 n=$(LC_ALL=C sed -n '11s/^.*step too (\([0-9]*\)).*$/\1/p' DAILY.BBS)
