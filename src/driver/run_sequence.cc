@@ -320,7 +320,7 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
     case Request::kUsageError: {
       std::string usage = usage_text();
       usage.pop_back();  // report() ends the last line itself.
-      host.terminal.report("adagious: " + line.text);
+      host.terminal.report("adagious: " + console::printable(line.text));
       host.terminal.report(usage);
       return kUsageStatus;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/printable.h"
 #include "display/display_facts.h"
 #include "importer/clean_quote.h"
 #include "importer/code_page.h"
@@ -289,9 +290,10 @@ void Importer::State::end() {
     record_open = false;
   }
   if (taking == Taking::kAsQuoteFile) {
-    how += name + ": added to: " + counted(records, "quote", "quotes") + " kept as they stand\n";
+    how += console::printable(name) + ": added to: " + counted(records, "quote", "quotes") +
+           " kept as they stand\n";
   } else {
-    how += name + ": read as " +
+    how += console::printable(name) + ": read as " +
            (layout == Layout::kFortune ? "a fortune file" : "one quote a line") + " in " +
            encoding_told() + ", " + counted(records, "quote", "quotes") + "\n";
   }
@@ -469,7 +471,7 @@ std::string Importer::report(std::string_view where) const {
                      counted(state.read, "quote", "quotes") + ", wrote " +
                      std::to_string(state.written);
   if (!where.empty()) {
-    text += " to " + std::string(where);
+    text += " to " + console::printable(where);
   }
   text += ", dropped " + std::to_string(state.dropped);
   if (state.skipped != 0) {

@@ -63,10 +63,14 @@ volatile std::sig_atomic_t hides_cursor = 0;
 volatile std::sig_atomic_t taken = 0;  // The held mode and cursor are on the terminal now.
 volatile std::sig_atomic_t taken_again = 0;
 
-// Signals that end the process, and the one that stops it; with what was
-// there before. SIGINT is among them where the process takes it: while a
-// run has the break switch off it is ignored, and so left alone here.
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP, SIGCONT};
+// Every signal that ends the process unless caught, bar those the program
+// ignores (SIGPIPE, SIGXFSZ) and those a fault raises, and the one that
+// stops it; with what was there before. SIGINT is among them where the
+// process takes it: while a run has the break switch off it is ignored, and
+// so left alone here.
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                   SIGIO,   SIGPWR,  SIGSTKFLT, SIGTSTP, SIGCONT};
 struct sigaction previous_actions[std::size(kHandledSignals)];
 
 void write_text(const char* text, std::size_t size) {

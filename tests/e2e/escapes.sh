@@ -57,6 +57,33 @@ expect_status 0
 printf 'a←]0;PWNED•←[2J¢←P1q←\\b\n' >expected
 expect_same out expected
 
+# Each ARGS|the first line of standard error: text from the command line
+# and names of inputs reach the terminal in the one printable form.
+cases=(
+  "--bogus$hostile|adagious: unknown option --bogus$shown"
+  "--quote 1$hostile|adagious: --quote takes a line number, not 1$shown"
+  "--export ans$hostile|adagious: --export takes ansi, utf8, ctrl-a, pipe, pipe-renegade, pipe-enigma, plain, ascii, html or pcboard, not ans$shown"
+)
+for entry in "${cases[@]}"; do
+  case="a usage error holding escapes: ${entry%% *}"
+  case=${case%%$'\e'*}
+  fresh_dir
+  # shellcheck disable=SC2086 # The option and its value are two words.
+  run_at 12:00:00 ${entry%%|*}
+  expect_status 2
+  [ "$(head -1 err | tr -d '\r')" = "${entry#*|}" ] ||
+    fail "$case: standard error holds '$(head -1 err | cat -v)'"
+done
+
+case="an import of a file whose name holds escapes"
+fresh_dir
+printf 'one quote\n' >"in$hostile.txt"
+run_at 12:00:00 --import --output OUT.DAT "in$hostile.txt"
+expect_status 0
+printf 'in%s.txt: read as one quote a line in ASCII, 1 quote\n1 quote; nothing found\nread 1 quote, wrote 1 to OUT.DAT, dropped 0\n' \
+  "$shown" >expected
+expect_same err expected
+
 case="--preview of a name holding escapes"
 run_at 12:00:00 --preview "N$hostile.BBS"
 expect_status 64

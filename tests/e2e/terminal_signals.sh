@@ -23,7 +23,7 @@ start_blocked_run() {
 cursor_shown() { [ "$(tmux_ display -p '#{cursor_flag}')" = 1 ]; }
 echo_on() { stty -a -F "$(tmux_ display -p '#{pane_tty}')" | tr ' ' '\n' | grep -qx echo; }
 
-for signal in TERM HUP QUIT; do
+for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU IO PWR; do
   case="SIG$signal in the middle of a run gives the terminal back"
   fresh_dir
   cfg a b c DAILY.BBS
