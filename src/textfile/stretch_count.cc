@@ -85,20 +85,30 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
       counts[0].checkpoints.push_back(checkpoint);
     }
   }
-  on_threads(taken - 1, [&](std::size_t n) {
-    const std::size_t i = n + 1;
+  // Each reader is put at its stretch here, on the calling thread, where
+  // all of a run's seeks are made.
+  std::vector<LineIndex> wanting(taken);
+  std::vector<std::unique_ptr<LineReader>> readers(taken);
+  for (std::size_t i = 1; i < taken; ++i) {
     const std::uint64_t first = (lines_before[i] / spacing + 1) * spacing - lines_before[i];
     if (first > counts[i].lines) {
+      continue;
+    }
+    const std::uint64_t begin = open.stretch_starts[i];
+    const std::uint64_t end = open.stretch_starts[i + 1];
+    wanting[i] = LineIndex::wanting(first, spacing);
+    readers[i] = std::make_unique<LineReader>(file_system_, open.stretches[i - 1]->handle(),
+                                              &wanting[i], end - begin);
+    readers[i]->take_line_ends(LineEnds::kCarriageReturn);
+    readers[i]->read_only_with_tail(begin, end);
+  }
+  on_threads(taken - 1, [&](std::size_t n) {
+    const std::size_t i = n + 1;
+    if (readers[i] == nullptr) {
       return;
     }
-    LineIndex wanting = LineIndex::wanting(first, spacing);
-    const int handle = open.stretches[i - 1]->handle();
-    const std::uint64_t begin = open.stretch_starts[i];
-    LineReader reader(file_system_, handle, &wanting, open.stretch_starts[i + 1] - begin);
-    reader.take_line_ends(LineEnds::kCarriageReturn);
-    reader.read_only_with_tail(begin, open.stretch_starts[i + 1]);
-    reader.count_lines();
-    for (Checkpoint checkpoint : wanting.checkpoints()) {
+    readers[i]->count_lines();
+    for (Checkpoint checkpoint : wanting[i].checkpoints()) {
       checkpoint.lines += lines_before[i];
       counts[i].checkpoints.push_back(checkpoint);
     }
