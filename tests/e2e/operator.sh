@@ -53,6 +53,29 @@ run_as_operator 12:00:00
 expect_status 0
 [ -f longdirectory/DAILY.BBS ] || fail "$case: no bulletin in longdirectory: $(ls -R)"
 
+# Where the run's open of the bulletin would refuse the path, the dry run
+# fails with the run's number and says why, writing nothing.
+while IFS='|' read -r path status message; do
+  case="--dry-run as an ordinary user, bulletin path '$path': error $status as the run"
+  operator_dir
+  as_operator sh -c "printf 'a\r\nb\r\nc\r\n%s\r\n' '$path' >ADAGIOUS.CFG"
+  as_operator sh -c "printf 'quote 1\r\nquote 2\r\n' >ADAGIOUS.DAT"
+  cat ADAGIOUS.CFG ADAGIOUS.DAT >"$WORK/bytes"
+  run_as_operator 12:00:00 --dry-run
+  expect_status "$status"
+  expect_same out /dev/null
+  expect_error_line "adagious: $message"
+  run_as_operator 12:00:00
+  expect_status "$status"
+  [ "$(ls -A | sort | tr '\n' ' ')" = "ADAGIOUS.CFG ADAGIOUS.DAT err out " ] ||
+    fail "$case: the directory holds $(ls -A)"
+  cat ADAGIOUS.CFG ADAGIOUS.DAT | cmp -s - "$WORK/bytes" || fail "$case: an input changed"
+done <<'CASES'
+quoteoftheday.bbs|64|error 64 (Bad file name): quoteoftheday.bbs ('quoteoftheday.bbs' has more than the eight characters a DOS name has before its dot)
+adagious.dat|75|error 75 (Path/File access error): adagious.dat (names ADAGIOUS.DAT)
+|52|error 52 (Bad file name or number): ADAGIOUS.CFG (line 4, the bulletin path, is empty)
+CASES
+
 case="--dry-run writes nothing, and shows the pick a run then makes"
 operator_dir
 as_operator sh -c "printf 'a\r\nb\r\nc\r\nDAILY.BBS\r\n' >ADAGIOUS.CFG"
