@@ -106,7 +106,9 @@ void KeptFile::open_at(const GuardTest& guarded) {
   if (guarded(id)) {
     raise_error(ErrorNumber::kPathFileAccessError);
   }
-  if (id.regular && id.links == 1) {
+  // No name at all: another run renamed its new file over this one since
+  // the open. Its name is replaced as any other, never written in place.
+  if (id.regular && id.links <= 1) {
     remove_leftovers();
     if (create_new_file(handle_)) {
       permissions_ = id.permissions;
