@@ -6,9 +6,11 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/file_system_posix.h"
@@ -70,6 +72,17 @@ int open_listing(int directory) {
       [&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
 }
 
+// The directory a path names when no part of it is a symbolic link, in one
+// call: what most paths are, which then need no walk part by part. -1 when
+// there is a link on the way, or the host cannot tell so.
+int open_linkless_directory(const std::string& path) {
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  return static_cast<int>(
+      retry([&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how); }));
+}
+
 }  // namespace
 
 Opened PosixFileSystem::hold(const std::string& path) {
@@ -84,8 +97,20 @@ Opened PosixFileSystem::duplicate(int handle) {
 
 Place PosixFileSystem::find_place(const std::string& path) {
   std::deque<Part> parts;
-  push_parts(parts, path, false);
-  int directory = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::string walked = path.starts_with('/') ? "/" : "";  // As the path names the directory.
+  // A directory reached with no link on the way leaves the last part alone
+  // to look at.
+  const std::size_t slash = path.rfind('/');
+  int directory = slash == std::string::npos || slash == 0
+                      ? -1
+                      : open_linkless_directory(path.substr(0, slash));
+  if (directory >= 0) {
+    walked = path.substr(0, slash + 1);
+    push_parts(parts, path.substr(slash + 1), false);
+  } else {
+    push_parts(parts, path, false);
+    directory = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
   if (directory < 0) {
     return {-1, {}, last_fault(), {}};
   }
@@ -93,7 +118,6 @@ Place PosixFileSystem::find_place(const std::string& path) {
     ::close(directory);
     return Place{-1, {}, fault, std::move(link)};
   };
-  std::string walked = path.starts_with('/') ? "/" : "";  // As the path names the directory.
   int links = 0;
   while (!parts.empty()) {
     const Part part = parts.front();
