@@ -278,7 +278,9 @@ Opened Win32FileSystem::open_read(const std::string& path) {
 
 Opened Win32FileSystem::open_write(const std::string& path, LastLink last_link) {
   const DWORD flags = last_link == LastLink::kRefuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-  const HANDLE handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING, flags);
+  // Its attributes read too, for the new file that may replace it.
+  const HANDLE handle =
+      open_handle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_EXISTING, flags);
   if (handle == INVALID_HANDLE_VALUE) {
     return {-1, open_fault(path)};
   }
@@ -317,10 +319,24 @@ Opened Win32FileSystem::open_replacement(const std::string& path) {
   return keep(handle);
 }
 
-Fault Win32FileSystem::copy_attributes(int, int) {
+Fault Win32FileSystem::copy_attributes(int handle, int model) {
   // A new file takes its access list from its directory, as the one it
-  // replaces did; there are no permission bits to give.
-  return Fault::kNone;
+  // replaces did; there are no permission bits to give. What the operator
+  // set with attrib (hidden, system, not indexed) goes with the bulletin.
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO wanted{};
+  // A handle that may not read them has none to give: the new file goes
+  // without, and is still the better way than writing in place.
+  if (::GetFileInformationByHandleEx(native(model), FileBasicInfo, &wanted, sizeof wanted) == 0 ||
+      (wanted.FileAttributes & kKept) == 0) {
+    return Fault::kNone;
+  }
+  FILE_BASIC_INFO given{};  // Times of zero stay as they are.
+  given.FileAttributes = (wanted.FileAttributes & kKept) | FILE_ATTRIBUTE_ARCHIVE;
+  return ::SetFileInformationByHandle(native(handle), FileBasicInfo, &given, sizeof given) != 0
+             ? Fault::kNone
+             : last_fault();
 }
 
 Fault Win32FileSystem::sync(int handle) {

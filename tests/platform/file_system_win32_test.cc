@@ -53,6 +53,29 @@ class Scratch {
   std::string path;
 };
 
+// A new file that replaces another takes what attrib set on it.
+TEST(Win32FileSystem, ReplacementKeepsHiddenAndSystem) {
+  Scratch scratch;
+  scratch.add("OLD.BBS", "old\r\n");
+  const std::wstring old_path = Scratch::wide(scratch.path + "/OLD.BBS");
+  ASSERT_NE(::SetFileAttributesW(old_path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            0);
+  const Opened old_file = scratch.file_system.open_read(scratch.path + "/OLD.BBS");
+  const Place place = scratch.file_system.find_place(scratch.path + "/NEW.BBS");
+  ASSERT_EQ(place.fault, Fault::kNone);
+  const Opened made = scratch.file_system.create_private_at(place.directory, place.name);
+  ASSERT_EQ(made.fault, Fault::kNone);
+  EXPECT_EQ(scratch.file_system.copy_attributes(made.handle, old_file.handle), Fault::kNone);
+  scratch.file_system.close(made.handle);
+  scratch.file_system.close(old_file.handle);
+  scratch.file_system.close(place.directory);
+  const DWORD attributes = ::GetFileAttributesW(Scratch::wide(scratch.path + "/NEW.BBS").c_str());
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  ::SetFileAttributesW(old_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::SetFileAttributesW(Scratch::wide(scratch.path + "/NEW.BBS").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // The rule that the bulletin never replaces an input rests on file ids:
 // one file under two spellings is one file, two files are two.
 TEST(Win32FileSystem, OneFileHasOneIdWhateverTheSpelling) {
