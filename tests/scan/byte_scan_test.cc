@@ -238,11 +238,12 @@ TEST(ByteScan, LineFeedSummaryCountsLfsAndStopsAtCrAndCtrlZ) {
     };
     const Case cases[] = {
         {"LF lines", "ab\ncd\n\n", 1, true, 3},
-        {"NULs", std::string("a\0\nb\0", 6), 1, true, 1},
+        {"NULs", std::string("a\0\nb\0", 5), 1, true, 1},
         {"a CR", "ab\ncd\r\n", 1, false, 2},
         {"a Ctrl-Z", "ab\n\x1A\n", 1, false, 2},
         {"a CR last in the second block", std::string(127, '\n') + '\r', 2, false, 127},
-        {"LFs only, past a byte counter's reach", std::string(64 * 600, '\n'), 600, true, 64 * 600},
+        {"LFs only, past a byte counter's reach", std::string(std::size_t{64} * 600, '\n'), 600,
+         true, std::uint64_t{64} * 600},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
