@@ -5,6 +5,8 @@
 # into it, hands it the published file, or waits on it for ever, and no
 # guarded file ever changes.
 source "$(dirname "$0")/lib.sh"
+# (The leak checker of a sanitizer build cannot work under a tracer.)
+export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
 
 # The second user, who is neither root nor the operator.
 OTHER=1001
