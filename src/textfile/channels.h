@@ -123,7 +123,10 @@ class Channels {
   // that cannot be opened or looked into leaves the file in fewer. Raises
   // only kBadFileNameOrNumber (52) and kBadFileMode (54).
   // REQUIRES: nothing read on the channel yet.
-  std::size_t cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest);
+  // Cut with `line_ends` of kLineFeed, a stretch begins after any LF or CR,
+  // and is read with LF line ends: for a file that has them.
+  std::size_t cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest,
+                                 LineEnds line_ends = LineEnds::kCarriageReturn);
   // Each line of one stretch (from 0) handed to `visitor`, as
   // LineReader::visit_lines() does; distinct stretches may be
   // visited at once on threads of their own. Lines holding an LF are not
@@ -201,6 +204,7 @@ class Channels {
   void note_line_feeds(const std::string& name);
   void note_line_feed_ends(Entry& open);
   std::uint64_t count_in_stretches(int channel, Entry& open);
+  std::uint64_t count_again(Entry& open, std::uint64_t size);
   template <typename Operation>
   auto reading(Entry& open, Operation operation) -> decltype(operation());
 

@@ -163,6 +163,7 @@ void LineReader::scan_line(Sink& sink) {
       return;
     }
     if (line_feed_ends() && (byte == kLineFeed || byte == kCarriageReturn)) {
+      met_carriage_return_ = met_carriage_return_ || byte == kCarriageReturn;
       line_ended_ = true;  // Each of them a line end, as if every LF were a CR.
       break;
     }
@@ -376,6 +377,7 @@ bool LineReader::count_exactly(std::size_t at, std::size_t end, Walk& walk) {
         masks.ctrl_zs |= masks.carriage_returns;
         masks.carriage_returns = 0;
       }
+      met_carriage_return_ = met_carriage_return_ || masks.carriage_returns != 0;
       masks.carriage_returns |= masks.line_feeds;
       masks.line_feeds = 0;
     }

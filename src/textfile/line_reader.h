@@ -96,6 +96,9 @@ class LineReader {
   void read_only_with_tail(std::uint64_t begin, std::uint64_t end);
   // Whether nothing has been read from the file yet.
   bool read_nothing() const { return buffer_offset_ == 0 && length_ == 0 && more_data_; }
+  // Whether a reader with LF line ends met a CR: the file has CR line ends
+  // after all, when that CR lies in front of its first Ctrl-Z.
+  bool met_carriage_return() const { return met_carriage_return_; }
 
   // The file's line ends; reads its first bytes when they are not told yet.
   // Raises the read faults.
@@ -166,6 +169,7 @@ class LineReader {
   bool counting_ = false;
   bool provisional_ = false;
   bool count_again_ = false;  // A CR met first, close enough to the start.
+  bool met_carriage_return_ = false;
   // The buffer starts on a page: the host copies into a buffer that is not
   // aligned to its cache lines at a fraction of the speed (a third, on some
   // processors). It is never zero-filled.

@@ -3,6 +3,7 @@
 // each stretch at once, and the whole index made of them, as a count from
 // the start would have made it.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -26,6 +27,18 @@ struct StretchCount {
 
 }  // namespace
 
+// Cut after LFs, the file held a CR in front of its first Ctrl-Z, or a
+// line was refused, whose report needs the line ends of the whole: the
+// file is counted from its start on this thread.
+std::uint64_t Channels::count_again(Entry& open, std::uint64_t size) {
+  open.stretches.clear();
+  open.stretch_starts.clear();
+  index_ = LineIndex{};
+  open.reader = std::make_unique<LineReader>(file_system_, open.handle, &index_, size);
+  open.reader->read_only(0, UINT64_MAX);
+  return open.reader->count_lines();
+}
+
 std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
   // The stretches are read twice, to count and to find the checkpoints, so
   // that a count on fewer than four processors is no faster than one alone.
@@ -36,11 +49,17 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
                                                               : processors;
   // The first stretch tells the line ends as a count from the start does;
   // the others begin after a CR, so the file has CR line ends, or the first
-  // ends at a Ctrl-Z in front of them.
-  const std::size_t count = open.reader->read_nothing() && open.stretches.empty() &&
-                                    file_system_.identify(open.handle).size >= count_plan_.least
-                                ? cut_into_stretches(channel, wanted, count_plan_.smallest)
-                                : 1;
+  // ends at a Ctrl-Z in front of them. A file with no CR to cut at is cut
+  // after LFs, and read with LF line ends, which the count then confirms.
+  const std::uint64_t size = file_system_.identify(open.handle).size;
+  const bool may_cut =
+      open.reader->read_nothing() && open.stretches.empty() && size >= count_plan_.least;
+  std::size_t count = may_cut ? cut_into_stretches(channel, wanted, count_plan_.smallest) : 1;
+  bool at_line_feeds = false;
+  if (may_cut && count < 2) {
+    count = cut_into_stretches(channel, wanted, count_plan_.smallest, LineEnds::kLineFeed);
+    at_line_feeds = true;
+  }
   if (count < 2) {
     return open.reader->count_lines();
   }
@@ -60,6 +79,10 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
   std::size_t taken = 0;  // The stretches of the file.
   std::uint64_t lines = 0;
   for (; taken < count; ++taken) {
+    if (at_line_feeds && (counts[taken].failure || reader_of(taken).met_carriage_return() ||
+                          (taken == 0 && open.reader->line_ends() != LineEnds::kLineFeed))) {
+      return count_again(open, size);
+    }
     if (counts[taken].failure) {
       if (reader_of(taken).refused_line_held_line_feed()) {
         note_line_feeds(open.name);
@@ -99,7 +122,7 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
     wanting[i] = LineIndex::wanting(first, spacing);
     readers[i] = std::make_unique<LineReader>(file_system_, open.stretches[i - 1]->handle(),
                                               &wanting[i], end - begin);
-    readers[i]->take_line_ends(LineEnds::kCarriageReturn);
+    readers[i]->take_line_ends(at_line_feeds ? LineEnds::kLineFeed : LineEnds::kCarriageReturn);
     readers[i]->read_only_with_tail(begin, end);
   }
   on_threads(taken - 1, [&](std::size_t n) {

@@ -22,7 +22,8 @@ using platform::Fault;
 // first CR there that surely ends a line (one not right after an LF, which
 // might be data) and the LF of its CR LF; 0 when none is found nearby or
 // the bytes cannot be read.
-std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::uint64_t from) {
+std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::uint64_t from,
+                            LineEnds line_ends) {
   constexpr std::size_t kLookAhead = std::size_t{64} * 1024;
   std::vector<std::uint8_t> bytes(kLookAhead);
   if (file_system.seek(handle, from - 1) != Fault::kNone) {
@@ -43,6 +44,9 @@ std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::
   // bytes[0] is the byte in front of `from`; the byte after a CR must be
   // there too, to tell whether it is an LF.
   for (std::size_t i = 1; i + 1 < length; ++i) {
+    if (line_ends == LineEnds::kLineFeed && (bytes[i] == '\n' || bytes[i] == '\r')) {
+      return from + i;  // With LF line ends, right after any of them.
+    }
     if (bytes[i] == '\r' && bytes[i - 1] != '\n') {
       return from + i + (bytes[i + 1] == '\n' ? 1 : 0);
     }
@@ -52,7 +56,8 @@ std::uint64_t stretch_start(platform::FileSystem& file_system, int handle, std::
 
 }  // namespace
 
-std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest) {
+std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::uint64_t smallest,
+                                         LineEnds line_ends) {
   Entry& open = entry(channel, Mode::kReading, ErrorNumber::kBadFileMode);
   const platform::FileId id = file_system_.identify(open.handle);
   if (!id.regular || count < 2 || id.size / 2 < smallest) {
@@ -75,7 +80,7 @@ std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::ui
     if (file_system_.identify(file.handle) != id) {
       return 1;  // Not the file the channel reads, or no longer.
     }
-    const std::uint64_t start = stretch_start(file_system_, file.handle, from);
+    const std::uint64_t start = stretch_start(file_system_, file.handle, from, line_ends);
     if (start == 0 || start >= id.size) {
       continue;
     }
@@ -92,7 +97,7 @@ std::size_t Channels::cut_into_stretches(int channel, std::size_t count, std::ui
                                                         nullptr, starts[i + 2] - starts[i + 1]);
     // A stretch begins after a CR, so the file has CR line ends, or the CR
     // lies past a Ctrl-Z and the stretch is no part of the file.
-    stretches[i]->reader->take_line_ends(LineEnds::kCarriageReturn);
+    stretches[i]->reader->take_line_ends(line_ends);
     stretches[i]->reader->read_only(starts[i + 1], starts[i + 2]);
   }
   open.stretches = std::move(stretches);

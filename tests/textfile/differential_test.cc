@@ -310,7 +310,8 @@ TEST(LineReaderDifferential, StretchesReadInTurnReadTheWholeFile) {
 // A count in stretches on threads gives the count, the error, the line
 // ends and the line index of a count from the start, wherever the cuts
 // fall: on every kind of line end, between the CR and the LF of one, in
-// front of a Ctrl-Z or a NUL, in runs of dense line bytes. The lines are
+// front of a Ctrl-Z or a NUL, in runs of dense line bytes; in a file with
+// LF line ends too, and in one that has a CR after all. The lines are
 // short, so that the index holds many checkpoints in every stretch.
 TEST(LineReaderDifferential, CountInStretchesIsTheCountFromTheStart) {
   testkit::on_every_scan_path([&] {
@@ -329,6 +330,13 @@ TEST(LineReaderDifferential, CountInStretchesIsTheCountFromTheStart) {
       }
       if (random() % 3 == 0) {
         data[random() % data.size()] = '\x1A';  // A Ctrl-Z in some stretch.
+      }
+      if (random() % 2 == 0) {
+        // The same lines with LF line ends, now and then a CR among them.
+        data = line_feed_twin(data);
+        if (random() % 4 == 0) {
+          data[random() % data.size()] = '\r';
+        }
       }
       const std::size_t stretches = 2 + random() % 7;
       const std::uint64_t smallest = 1 + random() % 4000;
