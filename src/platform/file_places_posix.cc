@@ -216,11 +216,19 @@ Opened PosixFileSystem::create_private_at(int directory, const std::string& name
       return {-1, last_fault()};
     }
     // Locked at once, as a run's own new file that remove_leftover_at()
-    // passes by; one that a run removed before the lock is made anew.
+    // passes by (a file system without locks lets it go unlocked); one that
+    // a run took for a leftover before the lock is made anew. A file that
+    // cannot be looked at is taken away again.
+    const bool taken = ::flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     struct stat held {};
     struct stat named {};
-    if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &held) == 0 &&
-        ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (!taken && ::fstat(handle, &held) != 0) {
+      const Fault fault = last_fault();
+      ::unlinkat(directory, name.c_str(), 0);
+      ::close(handle);
+      return {-1, fault};
+    }
+    if (!taken && ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
       return {handle, Fault::kNone};
     }
