@@ -22,7 +22,7 @@ bool reparse_point(const std::string& path) {
 std::string Win32FileSystem::path_at(int directory, const std::string& name) const {
   const auto found = places_.find(directory);
   const std::string held = found == places_.end() ? std::string() : found->second;
-  return held.ends_with('/') ? held + name : held + "/" + name;
+  return held.ends_with('/') || held.ends_with(':') ? held + name : held + "/" + name;
 }
 
 Opened Win32FileSystem::hold(const std::string& path) {
@@ -62,12 +62,14 @@ Place Win32FileSystem::find_place(const std::string& given) {
       return {-1, {}, Fault::kAccessDenied, {}};
     }
   }
-  const std::size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) {
-    return {-1, {}, Fault::kPathNotFound, {}};
+  // A name alone is in the current directory, of its drive where it names
+  // one ("C:name"); "C:/" keeps its slash.
+  std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos && path.size() > 2 && path[1] == ':') {
+    cut = 1;
   }
-  std::string holder = path.substr(0, cut + 1);  // "C:/" keeps its slash.
-  const std::string name = path.substr(cut + 1);
+  std::string holder = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
   // Held without FILE_SHARE_DELETE where no other program holds it so: no
   // one renames or removes it while the run writes in it.
   const auto open_directory = [&](DWORD share) {

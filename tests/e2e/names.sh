@@ -35,4 +35,23 @@ expect_same display-2025/qotd.bbs <(printf "yesterday's bulletin\r\n")
 run_at 12:00:00 --check
 expect_in out "bulletin path display-2026\\qotd.bbs: error: 'display-2026' is display-.202 in eight-plus-three form, as are display-2024, display-2025 here: a run fails with error 75 (Path/File access error)"
 
+# --output names the host's way: with / on both hosts, and with \ on Windows,
+# where the new file must sit beside the file it becomes.
+outputs=('o1.txt|o1.txt' 'sub/o2.txt|sub/o2.txt' './o3.txt|o3.txt' '../run/o4.txt|o4.txt')
+if ! linux_only; then
+  outputs+=('sub\o5.txt|sub/o5.txt' '.\o6.txt|o6.txt' '..\run\o7.txt|o7.txt')
+fi
+fresh_dir
+quotes 3
+cfg a b c DAILY.BBS
+mkdir sub
+run_at 12:00:00
+for output in "${outputs[@]}"; do
+  case="--export --output ${output%|*}"
+  run_at 12:00:00 --export plain --output "${output%|*}"
+  expect_status 0
+  [ -s "${output#*|}" ] || fail "$case: ${output#*|} not written"
+done
+[ -z "$(find . -name '.adagious*')" ] || fail "--output: left $(find . -name '.adagious*')"
+
 finish
