@@ -427,12 +427,20 @@ Fault Win32FileSystem::seek(int handle, std::uint64_t offset) {
 }
 
 Fault Win32FileSystem::lock(int handle) {
-  // The whole file, waited for; the close lets it go.
-  OVERLAPPED from_start{};
-  return ::LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD,
-                      &from_start) != 0
-             ? Fault::kNone
-             : last_fault();
+  // The whole file, waited for five seconds at most, asked every ten
+  // milliseconds; the close lets it go.
+  constexpr int kTries = 500;
+  for (int tries = 1;; ++tries) {
+    OVERLAPPED from_start{};
+    if (::LockFileEx(native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     MAXDWORD, MAXDWORD, &from_start) != 0) {
+      return Fault::kNone;
+    }
+    if (::GetLastError() != ERROR_LOCK_VIOLATION || tries == kTries) {
+      return last_fault();
+    }
+    ::Sleep(10);
+  }
 }
 
 FileId Win32FileSystem::identify(int handle) {
