@@ -158,7 +158,7 @@ Place PosixFileSystem::find_place(const std::string& path) {
         }
         ::close(directory);
         directory = root;
-        walked = "/";
+        walked.assign(1, '/');  // Not = "/": GCC 12 for ARM64 warns of an overlap there.
       }
       continue;
     }
