@@ -110,14 +110,24 @@ std::string zsh_script() {
       "# zsh completion for adagious, made from its option table.\n"
       "_arguments \\\n";
   for (const Option& option : option_table()) {
-    std::string spec;
-    if (option.short_name.empty()) {
-      spec = "'" + std::string(option.name);
+    // Built by appending: GCC 12 warns falsely of an overlap at "'" + ...
+    std::string spec(1, '\'');
+    if (!option.short_name.empty()) {
+      spec += '(';
+      spec += option.short_name;
+      spec += ' ';
+      spec += option.name;
+      spec += ")'{";
+      spec += option.short_name;
+      spec += ',';
+      spec += option.name;
+      spec += "}'";
     } else {
-      spec = "'(" + std::string(option.short_name) + " " + std::string(option.name) + ")'{" +
-             std::string(option.short_name) + "," + std::string(option.name) + "}'";
+      spec += option.name;
     }
-    spec += "[" + description(option) + "]";
+    spec += '[';
+    spec += description(option);
+    spec += ']';
     const std::string word(option.value_word);
     switch (value_kind(option)) {
       case ValueKind::kNone:
