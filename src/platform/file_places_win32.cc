@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
+#include "platform/file_calls_win32.h"
 #include "platform/file_system_win32.h"
-#include "platform/win32_files.h"
 
 namespace adagious::platform {
 

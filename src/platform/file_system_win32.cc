@@ -4,8 +4,8 @@
 #include <array>
 #include <windows.h>
 
+#include "platform/file_calls_win32.h"
 #include "platform/glyphs.h"
-#include "platform/win32_files.h"
 
 namespace adagious::platform {
 

@@ -1,7 +1,7 @@
 // The Windows file calls both Windows twins of file_system.h share (see
-// win32_files.h).
+// file_calls_win32.h).
 
-#include "platform/win32_files.h"
+#include "platform/file_calls_win32.h"
 
 #include <windows.h>
 
