@@ -250,7 +250,9 @@ if linux_only; then
   pid=$reader
   wait_for_fifo_open
   run_at 12:00:00
-  wait "$reader"
+  # A run that failed opened no writer: the reader is let go, not waited for.
+  [ "$status" = 0 ] || kill "$reader" 2>/dev/null || true
+  wait "$reader" || true
   expect_status 0
   rm DAILY.BBS
   run_at 12:00:00

@@ -6,6 +6,9 @@
 source "$(dirname "$0")/lib.sh"
 BUILD=$(realpath "${2:?usage: $0 adagious build-dir}")
 ARCHITECTURE=${3:-$(dpkg --print-architecture)}
+# native: the package is for this machine, so dpkg installs it and its
+# program runs without an emulator; a cross build makes no completions.
+native() { [ "$ARCHITECTURE" = "$(dpkg --print-architecture)" ]; }
 MACHINE=${4:-$(readelf -h /bin/sh | sed -n 's/^ *Machine: *//p')}
 
 case="cpack makes the package"
@@ -42,8 +45,8 @@ for path in ./usr/bin/adagious ./usr/share/man/man1/adagious.1.gz \
   ./usr/share/doc/adagious/contrib/adagious@.timer \
   ./usr/share/doc/adagious/contrib/adagious-qotd.inetd \
   ./usr/share/doc/adagious/contrib/update-motd.d/50-adagious \
-  ./usr/share/bash-completion/completions/adagious ./usr/share/zsh/vendor-completions/_adagious \
-  ./usr/share/fish/vendor_completions.d/adagious.fish; do
+  $(native && echo ./usr/share/bash-completion/completions/adagious \
+    ./usr/share/zsh/vendor-completions/_adagious ./usr/share/fish/vendor_completions.d/adagious.fish); do
   grep -qxF "$path" "$WORK/contents" || fail "$case: $path missing"
 done
 dpkg-deb -f "$deb" Section | grep -qx misc || fail "$case: section is not misc"
@@ -64,6 +67,7 @@ done
 grep -q '^\./etc/' "$WORK/contents" && fail "$case: the package ships $(grep '^\./etc/' "$WORK/contents")"
 
 case="installed, enabled, then removed and purged: nothing of the package is left"
+if native; then
 # dpkg in a root of the test's own, its maintainer scripts run outside it
 # (they take the root from DPKG_ROOT), as root or as an ordinary user.
 dpkg_root=$WORK/dpkg-root
@@ -107,6 +111,9 @@ in_root --purge adagious
 grep -v -e 'adagious@' -e 'adagious-qotd@' "$WORK/removed" >"$WORK/purged"
 left >"$WORK/after"
 expect_same "$WORK/after" "$WORK/purged"
+else
+  echo "SKIP: $case: dpkg installs a $ARCHITECTURE package only on its own architecture"
+fi
 
 case="the installed program runs on the installed samples"
 dpkg -x "$deb" "$WORK/root"
@@ -151,6 +158,7 @@ while read -r service type protocol wait user program name words; do
 done <"$WORK/inetd.lines"
 
 case="the login message shows the day's quote, and nothing where the board is not"
+if native; then
 motd="$WORK/50-adagious"
 sed "s|/usr/bin/adagious|$WORK/root/usr/bin/adagious|g" \
   "$WORK/root/usr/share/doc/adagious/contrib/update-motd.d/50-adagious" >"$motd"
@@ -170,6 +178,9 @@ for board in "$PWD" "$WORK/no-such-board"; do
   expect_same out want
   [ ! -s err ] || fail "$case: standard error: $(cat err)"
 done
+else
+  echo "SKIP: $case: the script starts the program without an emulator"
+fi
 
 case="the systemd units pass systemd-analyze verify, exposure 2.0 at most"
 if command -v systemd-analyze >/dev/null; then
