@@ -111,41 +111,41 @@ std::string zsh_script() {
       "_arguments \\\n";
   for (const Option& option : option_table()) {
     // Built by appending: GCC 12 warns falsely of an overlap at "'" + ...
-    std::string spec(1, '\'');
+    std::string argument(1, '\'');
     if (!option.short_name.empty()) {
-      spec += '(';
-      spec += option.short_name;
-      spec += ' ';
-      spec += option.name;
-      spec += ")'{";
-      spec += option.short_name;
-      spec += ',';
-      spec += option.name;
-      spec += "}'";
+      argument += '(';
+      argument += option.short_name;
+      argument += ' ';
+      argument += option.name;
+      argument += ")'{";
+      argument += option.short_name;
+      argument += ',';
+      argument += option.name;
+      argument += "}'";
     } else {
-      spec += option.name;
+      argument += option.name;
     }
-    spec += '[';
-    spec += description(option);
-    spec += ']';
+    argument += '[';
+    argument += description(option);
+    argument += ']';
     const std::string word(option.value_word);
     switch (value_kind(option)) {
       case ValueKind::kNone:
         break;
       case ValueKind::kFile:
-        spec += ":" + word + ":_files";
+        argument += ":" + word + ":_files";
         break;
       case ValueKind::kDirectory:
-        spec += ":" + word + ":_files -/";
+        argument += ":" + word + ":_files -/";
         break;
       case ValueKind::kWords:
-        spec += ":" + word + ":(" + words_of(option) + ")";
+        argument += ":" + word + ":(" + words_of(option) + ")";
         break;
       case ValueKind::kFree:
-        spec += ":" + word + ": ";
+        argument += ":" + word + ": ";
         break;
     }
-    script += "  " + spec + "' \\\n";
+    script += "  " + argument + "' \\\n";
   }
   script += "  '*:file:_files'\n";
   return script;
