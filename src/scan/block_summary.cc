@@ -5,7 +5,6 @@
 
 #include "scan/byte_scan.h"
 #include "scan/vectors.h"
-#include "scan/words.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,39 +14,28 @@ namespace adagious::scan {
 
 namespace {
 
-using words::lanes_equal;
-using words::load_word;
-
-// Whether the blocks are regular, word by word: no Ctrl-Z, and no data LF
-// (one not after a CR) followed by a CR. Whether the byte after an LF, or
-// before it, is a CR is read off the CR lanes of the words around it.
+// Whether the blocks are regular: no Ctrl-Z, and no data LF (one not after
+// a CR) followed by a CR, each byte compared with the one in front of it
+// and the one after it.
 bool regular_portable(const std::uint8_t* data, std::size_t count, bool has_before) {
-  constexpr std::uint64_t kLastLane = std::uint64_t{0x80} << 56;
-  const std::size_t word_count = 8 * count;
-  std::uint64_t irregular = 0;
-  // The CR lanes of the word before the one looked at, and of that one.
-  std::uint64_t before = has_before && data[-1] == '\r' ? kLastLane : 0;
-  std::uint64_t carriage_returns = 0;
-  std::uint64_t line_feeds = 0;
-  for (std::size_t word = 0; word <= word_count; ++word) {
-    // One word past the last: only its first byte, the one after the blocks.
-    std::uint64_t next_carriage_returns = data[8 * word_count] == '\r' ? 0x80U : 0U;
-    std::uint64_t bytes = 0;
-    if (word < word_count) {
-      bytes = load_word(data + 8 * word);
-      next_carriage_returns = lanes_equal(bytes, '\r');
+  constexpr std::size_t kWidth = vectors::kWidth;
+  vectors::Bytes irregular{};
+  for (std::size_t at = 0; at < 64 * count; at += kWidth) {
+    const vectors::Bytes bytes = vectors::load(data + at);
+    const vectors::Bytes next = vectors::load(data + at + 1);
+    vectors::Bytes before;
+    if (at == 0 && !has_before) {
+      std::uint8_t shifted[kWidth] = {};  // A line start: no CR in front.
+      std::memcpy(shifted + 1, data, kWidth - 1);
+      before = vectors::load(shifted);
+    } else {
+      before = vectors::load(data + at - 1);
     }
-    if (word != 0) {
-      const std::uint64_t cr_after = (carriage_returns >> 8) | (next_carriage_returns << 56);
-      const std::uint64_t cr_before = (carriage_returns << 8) | (before >> 56);
-      irregular |= line_feeds & cr_after & ~cr_before;
-      before = carriage_returns;
-    }
-    carriage_returns = next_carriage_returns;
-    line_feeds = lanes_equal(bytes, '\n');
-    irregular |= word < word_count ? lanes_equal(bytes, 0x1A) : 0;
+    irregular |= vectors::lanes_equal(bytes, 0x1A) |
+                 (vectors::lanes_equal(bytes, '\n') & vectors::lanes_equal(next, '\r') &
+                  ~vectors::lanes_equal(before, '\r'));
   }
-  return irregular == 0;
+  return !vectors::any(irregular);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // Summaries of whole 64-byte blocks: how many lines end in them, and
 // whether that count is all the line rules need to know (the blocks are
 // `regular`) or they must be walked line byte by line byte. Each has the
-// fastest path the processor has, and a portable twin that works a machine
-// word at a time.
+// fastest path the processor has, and a portable twin that works 16 bytes at
+// a time.
 namespace adagious::scan {
 
 // Whole blocks summed up in one pass as if every CR ended a line, which

@@ -7,19 +7,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "scan/words.h"
+#include "scan/vectors.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
 namespace adagious::scan {
-
-using words::gathered;
-using words::kHighBits;
-using words::kLanes;
-using words::lanes_equal;
-using words::load_word;
 
 namespace {
 
@@ -59,28 +53,31 @@ constexpr bool is_line_byte(std::uint8_t byte) {
   return byte == '\r' || byte == '\n' || byte == 0 || byte == 0x1A;
 }
 
-std::uint64_t line_byte_lanes(std::uint64_t word) {
-  return lanes_equal(word, '\r') | lanes_equal(word, '\n') | lanes_equal(word, 0) |
-         lanes_equal(word, 0x1A);
+// All ones in the lanes of `bytes` that hold a line byte.
+vectors::Bytes line_byte_lanes(vectors::Bytes bytes) {
+  return vectors::lanes_equal(bytes, '\r') | vectors::lanes_equal(bytes, '\n') |
+         vectors::lanes_equal(bytes, 0) | vectors::lanes_equal(bytes, 0x1A);
 }
 
 const std::uint8_t* find_portable(const std::uint8_t* begin, const std::uint8_t* end) {
-  for (; end - begin >= 8; begin += 8) {
-    const std::uint64_t word = load_word(begin);
-    if (((word - kLanes * 0x20) & ~word & kHighBits) == 0) {
-      continue;  // No byte under 0x20, so no line byte.
-    }
-    const std::uint64_t hits = line_byte_lanes(word);
-    if (hits != 0) {
-      return begin + std::countr_zero(hits) / 8;
+  constexpr std::size_t kWidth = vectors::kWidth;
+  for (; static_cast<std::size_t>(end - begin) >= kWidth; begin += kWidth) {
+    const vectors::Bytes hits = line_byte_lanes(vectors::load(begin));
+    if (vectors::any(hits)) {
+      return begin + vectors::first_lane(hits);
     }
   }
-  for (; begin != end; ++begin) {
-    if (is_line_byte(*begin)) {
-      return begin;
-    }
+  if (begin == end) {
+    return end;
   }
-  return end;
+  // The last bytes, copied in front of blanks, so that no byte past them
+  // is read.
+  std::uint8_t piece[kWidth];
+  std::memset(piece, ' ', sizeof piece);
+  const auto left = static_cast<std::size_t>(end - begin);
+  std::memcpy(piece, begin, left);
+  const vectors::Bytes hits = line_byte_lanes(vectors::load(piece));
+  return vectors::any(hits) ? begin + vectors::first_lane(hits) : end;
 }
 
 }  // namespace
@@ -88,15 +85,16 @@ const std::uint8_t* find_portable(const std::uint8_t* begin, const std::uint8_t*
 namespace {
 
 LineByteMasks classify_one_portable(const std::uint8_t* block) {
-  LineByteMasks masks;
-  for (std::size_t word = 0; word < 8; ++word) {
-    const std::uint64_t bytes = load_word(block + 8 * word);
-    const std::size_t shift = 8 * word;
-    masks.carriage_returns |= gathered(lanes_equal(bytes, '\r')) << shift;
-    masks.line_feeds |= gathered(lanes_equal(bytes, '\n')) << shift;
-    masks.ctrl_zs |= gathered(lanes_equal(bytes, 0x1A)) << shift;
-  }
-  return masks;
+  constexpr std::size_t kWidth = vectors::kWidth;
+  const vectors::Bytes bytes[4] = {vectors::load(block), vectors::load(block + kWidth),
+                                   vectors::load(block + 2 * kWidth),
+                                   vectors::load(block + 3 * kWidth)};
+  const auto bits_of = [&](std::uint8_t value) {
+    return vectors::block_bits(
+        vectors::lanes_equal(bytes[0], value), vectors::lanes_equal(bytes[1], value),
+        vectors::lanes_equal(bytes[2], value), vectors::lanes_equal(bytes[3], value));
+  };
+  return {bits_of('\r'), bits_of('\n'), bits_of(0x1A)};
 }
 
 }  // namespace
@@ -111,10 +109,11 @@ namespace {
 
 const std::uint8_t* find_last_line_end_portable(const std::uint8_t* begin, const std::uint8_t* end,
                                                 std::uint8_t line_end) {
-  for (; end - begin >= 8; end -= 8) {
-    const std::uint64_t hits = lanes_equal(load_word(end - 8), line_end);
-    if (hits != 0) {
-      return end - 8 + (63 - std::countl_zero(hits)) / 8;
+  constexpr std::size_t kWidth = vectors::kWidth;
+  for (; static_cast<std::size_t>(end - begin) >= kWidth; end -= kWidth) {
+    const vectors::Bytes hits = vectors::lanes_equal(vectors::load(end - kWidth), line_end);
+    if (vectors::any(hits)) {
+      return end - kWidth + vectors::last_lane(hits);
     }
   }
   while (end != begin) {

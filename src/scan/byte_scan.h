@@ -8,11 +8,10 @@
 namespace adagious::scan {
 
 // The ways the scans below can work, fastest first: 32 bytes at a time
-// (AVX2), or the portable code: the block summaries 16 bytes at a time in
-// the compiler's vector extensions (SSE2 on x86-64, NEON on ARM64), the
-// other scans a machine word at a time. The fastest the
-// processor has is taken, unless the environment variable ADAGIOUS_SCAN
-// names the portable one ("portable") when the program starts.
+// (AVX2), or the portable code: 16 bytes at a time in the compiler's vector
+// extensions (SSE2 on x86-64, NEON on ARM64). The fastest the processor has
+// is taken, unless the environment variable ADAGIOUS_SCAN names the
+// portable one ("portable") when the program starts.
 enum class ScanPath : std::uint8_t { kAvx2, kPortable };
 ScanPath scan_path();
 // Makes every scan take `path` from here on, or the fastest the processor
@@ -66,7 +65,7 @@ constexpr std::size_t kTextSlack = 32;
 TextBytes classify_text(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
 TextBytes classify_text_portable(const std::uint8_t* text, std::size_t size, std::uint8_t* upper);
 
-// The same, a word at a time: what processors without AVX2 run.
+// The same, 16 bytes at a time: what processors without AVX2 run.
 const std::uint8_t* find_line_byte_portable(const std::uint8_t* begin, const std::uint8_t* end);
 
 }  // namespace adagious::scan

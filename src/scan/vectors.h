@@ -8,9 +8,16 @@
 
 #include "scan/words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 // Sixteen bytes at a time in the compiler's vector extensions, which become
 // SSE2 on every x86-64 and NEON on ARM64 (and word code on a host with
-// neither): what the portable scans count whole blocks with.
+// neither): what the portable scans work with. Only the step from lanes to
+// bits has no such extension: it is the processor's own there.
 namespace adagious::scan::vectors {
 
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
@@ -32,6 +39,56 @@ inline bool any(Bytes bytes) {
   std::uint64_t halves[2];
   std::memcpy(halves, &bytes, sizeof halves);
   return (halves[0] | halves[1]) != 0;
+}
+
+// The lanes of `lanes` (each all ones or zero) as bits, kBitsPerLane for
+// each, lane 0 lowest: one a lane with SSE2, four with NEON (the narrowing
+// shift that stands in for a move mask there).
+#if defined(__SSE2__)
+constexpr unsigned kBitsPerLane = 1;
+inline std::uint64_t lane_bits(Bytes lanes) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(lanes)));
+}
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+constexpr unsigned kBitsPerLane = 4;
+inline std::uint64_t lane_bits(Bytes lanes) {
+  const uint8x8_t nibbles = vshrn_n_u16(vreinterpretq_u16_u8(std::bit_cast<uint8x16_t>(lanes)), 4);
+  return vget_lane_u64(vreinterpret_u64_u8(nibbles), 0);
+}
+#else
+constexpr unsigned kBitsPerLane = 1;
+inline std::uint64_t lane_bits(Bytes lanes) {
+  std::uint8_t bytes[kWidth];
+  std::memcpy(bytes, &lanes, sizeof bytes);
+  return words::gathered(words::load_word(bytes) & words::kHighBits) |
+         words::gathered(words::load_word(bytes + 8) & words::kHighBits) << 8;
+}
+#endif
+
+// The first and the last lane of `lanes` that is all ones.
+// REQUIRES: any(lanes).
+inline std::size_t first_lane(Bytes lanes) {
+  return static_cast<std::size_t>(std::countr_zero(lane_bits(lanes))) / kBitsPerLane;
+}
+inline std::size_t last_lane(Bytes lanes) {
+  return static_cast<std::size_t>(63 - std::countl_zero(lane_bits(lanes))) / kBitsPerLane;
+}
+
+// The lanes of the four vectors of a 64-byte block (each lane all ones or
+// zero) as one bit a byte, bit i for byte i of the block.
+inline std::uint64_t block_bits(Bytes first, Bytes second, Bytes third, Bytes fourth) {
+#if defined(__ARM_NEON) && defined(__aarch64__)
+  // Each lane keeps its bit of a byte; three pairwise sums gather the
+  // bytes of eight lanes into one.
+  constexpr Bytes kBitOfLane = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const auto bit_of = [&](Bytes lanes) { return std::bit_cast<uint8x16_t>(lanes & kBitOfLane); };
+  const uint8x16_t halves = vpaddq_u8(bit_of(first), bit_of(second));
+  const uint8x16_t quarters = vpaddq_u8(halves, vpaddq_u8(bit_of(third), bit_of(fourth)));
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
+#else
+  return lane_bits(first) | lane_bits(second) << 16 | lane_bits(third) << 32 |
+         lane_bits(fourth) << 48;
+#endif
 }
 
 // The sum of the sixteen byte lanes of `counters`.

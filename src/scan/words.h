@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-// The portable scans work a machine word at a time (SWAR): eight bytes are
-// compared with a byte value at once, each lane that holds it getting its
-// high bit. The lanes are counted, or their bits gathered into a mask of
-// eight, without a loop over the bytes.
+// A machine word as eight byte lanes (SWAR): what the vector code falls back
+// on where the processor has no instruction for a step, to sum the lanes of
+// a counter or gather their high bits into a mask of eight.
 namespace adagious::scan::words {
 
 constexpr std::uint64_t kLanes = 0x0101010101010101U;

@@ -66,6 +66,80 @@ TEST(ByteScan, VectorAndPortablePathsAgree) {
   });
 }
 
+// The line rules' view of the bytes, one byte at a time: what every path
+// must agree with.
+struct ByteByByte {
+  const std::vector<std::uint8_t>& bytes;
+
+  LineByteMasks masks(std::size_t block) const {
+    LineByteMasks masks;
+    for (std::size_t i = 0; i < 64; ++i) {
+      const std::uint8_t byte = bytes[64 * block + i];
+      masks.carriage_returns |= std::uint64_t{byte == '\r'} << i;
+      masks.line_feeds |= std::uint64_t{byte == '\n'} << i;
+      masks.ctrl_zs |= std::uint64_t{byte == 0x1A} << i;
+    }
+    return masks;
+  }
+  std::size_t first_line_byte(std::size_t begin, std::size_t end) const {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint8_t byte = bytes[i];
+      if (byte == '\r' || byte == '\n' || byte == 0 || byte == 0x1A) {
+        return i;
+      }
+    }
+    return end;
+  }
+  // The blocks [begin, begin + 64 * count), the byte in front a line start
+  // at 0.
+  BlockSummary summary(std::size_t begin, std::size_t count) const {
+    BlockSummary summary;
+    for (std::size_t i = begin; i < begin + 64 * count; ++i) {
+      const bool after_carriage_return = i != 0 && bytes[i - 1] == '\r';
+      summary.line_ends += bytes[i] == '\r' ? 1U : 0U;
+      summary.regular = summary.regular && bytes[i] != 0x1A &&
+                        !(bytes[i] == '\n' && bytes[i + 1] == '\r' && !after_carriage_return);
+    }
+    return summary;
+  }
+};
+
+// Each path, the portable one too, against the byte-by-byte reading: every
+// lane of a 16- and a 32-byte step, runs that end in the middle of a step,
+// and the bytes left after the last whole step.
+TEST(ByteScan, EveryPathAgreesWithAByteByByteReading) {
+  testkit::on_every_scan_path([&] {
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+      const std::vector<std::uint8_t> bytes = random_bytes(random, std::size_t{64} * 4 + 1);
+      const ByteByByte plain{bytes};
+      LineByteMasks masks[4];
+      classify_blocks(bytes.data(), 4, masks);
+      for (std::size_t block = 0; block < 4; ++block) {
+        const LineByteMasks expected = plain.masks(block);
+        ASSERT_EQ(masks[block].carriage_returns, expected.carriage_returns) << block;
+        ASSERT_EQ(masks[block].line_feeds, expected.line_feeds) << block;
+        ASSERT_EQ(masks[block].ctrl_zs, expected.ctrl_zs) << block;
+      }
+      for (std::size_t begin = 0; begin < 40; ++begin) {
+        for (std::size_t end = begin; end < begin + 70; ++end) {
+          ASSERT_EQ(find_line_byte(bytes.data() + begin, bytes.data() + end) - bytes.data(),
+                    plain.first_line_byte(begin, end))
+              << begin << ' ' << end;
+        }
+      }
+      for (const std::size_t begin : {0UL, 1UL, 17UL}) {
+        for (std::size_t count = 1; begin + 64 * count < bytes.size(); ++count) {
+          const BlockSummary expected = plain.summary(begin, count);
+          const BlockSummary summary = summarize_blocks(bytes.data() + begin, count, begin != 0);
+          ASSERT_EQ(summary.line_ends, expected.line_ends) << begin << ' ' << count;
+          ASSERT_EQ(summary.regular, expected.regular) << begin << ' ' << count;
+        }
+      }
+    }
+  });
+}
+
 // Text as a check meets it: letters and blanks mostly, now and then a byte
 // that is special to it or lies next to one that is.
 TEST(ByteScan, TextIsClassifiedAndUpperCasedAsByteByByte) {
