@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,22 +67,35 @@ std::string link_text(int link) {
   return text;
 }
 
-// A directory to read from the place's handle, which is opened for its
-// path alone.
+// A handle on the directory a place's handle names that can be read and
+// synced: a place opened for its path alone (one the user may not read,
+// or reached through links) has none of its own.
 int open_listing(int directory) {
   return retry(
       [&] { return ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+}
+
+// A place's directory opened so that it can be listed and synced through
+// the same handle, which saves a second open of it at the sweep and at the
+// rename; where the user may not read it, it is opened for its path alone.
+// `resolve` as openat2 takes it.
+int open_place_directory(int at, const char* path, std::uint64_t resolve) {
+  open_how how{};
+  how.resolve = resolve;
+  const auto open = [&](std::uint64_t flags) {
+    how.flags = flags | O_DIRECTORY | O_CLOEXEC;
+    return static_cast<int>(
+        retry([&] { return ::syscall(SYS_openat2, at, path, &how, sizeof how); }));
+  };
+  const int readable = open(O_RDONLY | O_NOCTTY);
+  return readable < 0 && errno == EACCES ? open(O_PATH) : readable;
 }
 
 // The directory a path names when no part of it is a symbolic link, in one
 // call: what most paths are, which then need no walk part by part. -1 when
 // there is a link on the way, or the host cannot tell so.
 int open_linkless_directory(const std::string& path) {
-  open_how how{};
-  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_NO_SYMLINKS;
-  return static_cast<int>(
-      retry([&] { return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how); }));
+  return open_place_directory(AT_FDCWD, path.c_str(), RESOLVE_NO_SYMLINKS);
 }
 
 }  // namespace
@@ -107,6 +122,10 @@ Place PosixFileSystem::find_place(const std::string& path) {
   if (directory >= 0) {
     walked = path.substr(0, slash + 1);
     push_parts(parts, path.substr(slash + 1), false);
+  } else if (slash == std::string::npos) {
+    // A name alone: the working directory, with no link to follow on the way.
+    push_parts(parts, path, false);
+    directory = open_place_directory(AT_FDCWD, ".", 0);
   } else {
     push_parts(parts, path, false);
     directory = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -122,6 +141,22 @@ Place PosixFileSystem::find_place(const std::string& path) {
   while (!parts.empty()) {
     const Part part = parts.front();
     parts.pop_front();
+    if (parts.empty()) {
+      // The last part is looked at by name first: anything but a link ends
+      // the walk there, and the open for writing refuses a link that takes
+      // its place meanwhile.
+      struct stat last {};
+      const int found = ::fstatat(directory, part.name.c_str(), &last, AT_SYMLINK_NOFOLLOW);
+      if (found != 0 && errno == ENOENT) {
+        if (part.from_link) {
+          return fail(Fault::kAccessDenied, {});  // A link to nothing.
+        }
+        return {directory, part.name, Fault::kNone, {}};
+      }
+      if (found == 0 && !S_ISLNK(last.st_mode)) {
+        return {directory, part.name, Fault::kNone, {}};
+      }
+    }
     // O_PATH with O_NOFOLLOW opens a link itself, so the link looked at is
     // the one read, whatever changes at the name meanwhile.
     const int entry = retry(
@@ -241,11 +276,13 @@ Fault PosixFileSystem::rename_at(int directory, const std::string& from, const s
     return last_fault();
   }
   // The entry through to the disk too; a directory that cannot be synced
-  // costs only that.
-  const int listing = open_listing(directory);
-  if (listing >= 0) {
-    ::fsync(listing);
-    ::close(listing);
+  // costs only that. A handle for the path alone syncs nothing (EBADF).
+  if (::fsync(directory) != 0 && errno == EBADF) {
+    const int listing = open_listing(directory);
+    if (listing >= 0) {
+      ::fsync(listing);
+      ::close(listing);
+    }
   }
   return Fault::kNone;
 }
@@ -256,20 +293,38 @@ Fault PosixFileSystem::remove_at(int directory, const std::string& name) {
 
 std::vector<std::string> PosixFileSystem::list_at(int directory) {
   std::vector<std::string> names;
-  const int listing = open_listing(directory);
-  if (listing < 0) {
-    return names;
+  // Read from its start through the place's own handle where it can be
+  // read (a handle for the path alone cannot be sought, EBADF), else
+  // through a handle of its own.
+  int listing = directory;
+  if (::lseek(directory, 0, SEEK_SET) != 0) {
+    listing = open_listing(directory);
+    if (listing < 0) {
+      return names;
+    }
   }
-  struct CloseDirectory {
-    void operator()(DIR* opened) const { ::closedir(opened); }
-  };
-  const std::unique_ptr<DIR, CloseDirectory> entries(::fdopendir(listing));
-  if (!entries) {
+  constexpr std::size_t kBlockSize = 32768;
+  const auto block = std::make_unique<char[]>(kBlockSize);
+  for (;;) {
+    const ssize_t filled = retry([&] { return ::getdents64(listing, block.get(), kBlockSize); });
+    if (filled <= 0) {
+      break;
+    }
+    // The kernel's records, each its length and then its name, ended by NUL.
+    for (ssize_t at = 0; at < filled;) {
+      const char* record = block.get() + at;
+      decltype(dirent64::d_reclen) length = 0;
+      std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+      if (length <= offsetof(dirent64, d_name)) {
+        break;
+      }
+      const char* name = record + offsetof(dirent64, d_name);
+      names.emplace_back(name, ::strnlen(name, length - offsetof(dirent64, d_name)));
+      at += length;
+    }
+  }
+  if (listing != directory) {
     ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(entries.get())) {
-    names.emplace_back(entry->d_name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -96,7 +96,9 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     raise_fault(Operation::kOpenRead, file.fault);
   }
   const platform::FileId id = file_system_.identify(file.handle);
-  add_guarded(id, path, std::string(name), file_system_.duplicate(file.handle).handle);
+  if (!held_already(id, path, name)) {
+    add_guarded(id, path, std::string(name), file_system_.duplicate(file.handle).handle);
+  }
   // The line index serves a second pass over the same, unchanged file; any
   // change starts a fresh one, so that pass reads the file plainly again.
   if (!id.regular || indexed_file_ != id) {

@@ -224,6 +224,10 @@ class Channels {
   std::vector<Guarded> guarded_;
   void add_guarded(const platform::FileId& id, const std::string& host_path, std::string name,
                    int held);
+  // Whether the file is held already under the same path and name, as the
+  // quote file is at its second pass.
+  bool held_already(const platform::FileId& id, const std::string& host_path,
+                    std::string_view name) const;
   // Guards the file at a host path, held open where the host lets it be.
   void guard_path(const std::string& host_path, std::string name);
   void let_go(Guarded& guarded);

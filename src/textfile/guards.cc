@@ -3,6 +3,7 @@
 // both in one directory; and what an open for writing would meet, foreseen
 // for the check.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -103,6 +104,15 @@ void Channels::add_guarded(const platform::FileId& id, const std::string& host_p
                            std::string name, int held) {
   guarded_.push_back({id, upper_cased(host_path), std::move(name),
                       file_system_.identify_path(directory_and_name(host_path).first), held});
+}
+
+bool Channels::held_already(const platform::FileId& id, const std::string& host_path,
+                            std::string_view name) const {
+  const std::string folded = upper_cased(host_path);
+  return std::any_of(guarded_.begin(), guarded_.end(), [&](const Guarded& guarded) {
+    return guarded.held >= 0 && guarded.id.same_file(id) && guarded.name == name &&
+           guarded.folded_path == folded;
+  });
 }
 
 const Channels::Guarded* Channels::guarded_variant_anywhere(const std::string& host_path) {

@@ -1,9 +1,11 @@
 #include "platform/file_system_posix.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,37 @@ TEST(PosixFileSystem, ReplacementTakesTheModeAndRenamesInOneStep) {
             file_system.identify_path(scratch.file("old")).inode);
   file_system.close(old_file.handle);
   file_system.close(replacement.handle);
+}
+
+// A place reached with no link on the way, one reached through a link and a
+// name alone are each listed whole, every time, through whatever handle the
+// place holds; a rename in each is made.
+TEST(PosixFileSystem, EveryKindOfPlaceListsItsDirectoryEachTime) {
+  ScratchDirectory scratch;
+  PosixFileSystem file_system;
+  ASSERT_EQ(::mkdir(scratch.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("real", scratch.file("linked").c_str()), 0);
+  for (const char* name : {"a", "b", "c"}) {
+    const Opened made = file_system.create(scratch.file("real/") + name);
+    ASSERT_EQ(made.fault, Fault::kNone);
+    file_system.close(made.handle);
+  }
+  const std::vector<std::string> expected = {".", "..", "a", "b", "c"};
+  const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+  ASSERT_EQ(::chdir(scratch.file("real").c_str()), 0);
+  for (const std::string& path :
+       {scratch.file("real/b"), scratch.file("linked/b"), std::string("b")}) {
+    SCOPED_TRACE(path);
+    const Place place = file_system.find_place(path);
+    ASSERT_EQ(place.fault, Fault::kNone);
+    EXPECT_EQ(place.name, "b");
+    EXPECT_EQ(file_system.list_at(place.directory), expected);
+    EXPECT_EQ(file_system.list_at(place.directory), expected);
+    EXPECT_EQ(file_system.rename_at(place.directory, "b", "b2"), Fault::kNone);
+    EXPECT_EQ(file_system.rename_at(place.directory, "b2", "b"), Fault::kNone);
+    file_system.close(place.directory);
+  }
+  ASSERT_EQ(::chdir(here.get()), 0);
 }
 
 }  // namespace
