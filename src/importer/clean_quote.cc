@@ -1,6 +1,7 @@
 #include "importer/clean_quote.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "codes/display_codes.h"
 #include "importer/code_page.h"
@@ -102,15 +103,35 @@ bool drop_codes(std::string& text, bool squeeze, std::string& room) {
   return dropped;
 }
 
-}  // namespace
+// Whether every byte is printable ASCII (0x20-0x7E), a machine word at a
+// time: such a quote needs no byte changed.
+bool printable_ascii(std::string_view raw) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101U;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  std::size_t at = 0;
+  for (; at + 8 <= raw.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, raw.data() + at, 8);
+    // A high bit where a byte is under 0x20, at or above 0x7F (and maybe
+    // beside one: that only sends the quote the slow way).
+    const std::uint64_t below = word - kOnes * 0x20;
+    const std::uint64_t from_delete = word + kOnes * (0x80 - 0x7F);
+    if (((below | from_delete | word) & kHighBits) != 0) {
+      return false;
+    }
+  }
+  for (; at < raw.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(raw[at]);
+    if (byte < 0x20 || byte >= 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
 
-void clean_quote(std::string_view raw, const Cleaning& cleaning, Cleaned& cleaned) {
+// The cleaning of a quote a byte or a character at a time.
+void clean_bytes(std::string_view raw, const Cleaning& cleaning, Cleaned& cleaned) {
   std::string& text = cleaned.text;
-  text.clear();
-  cleaned.controls_dropped = false;
-  cleaned.codes_dropped = false;
-  cleaned.lacking.reset();
-  cleaned.malformed = false;
   const bool squeeze = cleaning.squeeze;
   for (std::size_t at = 0; at < raw.size();) {
     const auto byte = static_cast<std::uint8_t>(raw[at]);
@@ -162,7 +183,7 @@ void clean_quote(std::string_view raw, const Cleaning& cleaning, Cleaned& cleane
       cleaned.controls_dropped = true;  // A C1 control code.
       continue;
     }
-    const std::optional<std::string> bytes = to_code_page_437(*character);
+    const std::optional<std::string_view> bytes = code_page_437_bytes(*character);
     if (!bytes) {
       cleaned.lacking = cleaned.lacking.value_or(*character);
       continue;
@@ -170,6 +191,27 @@ void clean_quote(std::string_view raw, const Cleaning& cleaning, Cleaned& cleane
     for (const char c : *bytes) {
       add(text, c, squeeze);
     }
+  }
+}
+
+}  // namespace
+
+void clean_quote(std::string_view raw, const Cleaning& cleaning, Cleaned& cleaned) {
+  std::string& text = cleaned.text;
+  text.clear();
+  cleaned.controls_dropped = false;
+  cleaned.codes_dropped = false;
+  cleaned.lacking.reset();
+  cleaned.malformed = false;
+  const bool squeeze = cleaning.squeeze;
+  if (!squeeze && printable_ascii(raw)) {
+    // Only the blanks at either end go.
+    const std::size_t first = raw.find_first_not_of(' ');
+    if (first != std::string_view::npos) {
+      text.assign(raw.substr(first, raw.find_last_not_of(' ') + 1 - first));
+    }
+  } else {
+    clean_bytes(raw, cleaning, cleaned);
   }
   while (!text.empty() && text.back() == ' ') {
     text.pop_back();

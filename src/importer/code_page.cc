@@ -1,10 +1,10 @@
 #include "importer/code_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
-#include <unordered_map>
 
 #include "platform/glyphs.h"
 
@@ -65,21 +65,36 @@ bool looks_like_utf8(std::string_view text) {
 
 namespace {
 
-// The code point each glyph of bytes 0x80-0xFE stands for. (0xFF is a
-// no-break space, which a caller's screen cannot tell from a blank: a plain
-// blank stands in for it below. Bytes under 0x20 and 0x7F are control
-// bytes to a terminal, whatever the screen shows for them.)
-const std::unordered_map<char32_t, std::uint8_t>& glyph_bytes() {
-  static const std::unordered_map<char32_t, std::uint8_t> bytes = [] {
-    std::unordered_map<char32_t, std::uint8_t> made;
+// The code point each glyph of bytes 0x80-0xFE stands for, in code point
+// order, and the byte. (0xFF is a no-break space, which a caller's screen
+// cannot tell from a blank: a plain blank stands in for it below. Bytes
+// under 0x20 and 0x7F are control bytes to a terminal, whatever the screen
+// shows for them.)
+struct GlyphByte {
+  char32_t code_point;
+  char byte[1];
+};
+constexpr std::size_t kGlyphBytes = 0xFF - 0x80;
+
+const std::array<GlyphByte, kGlyphBytes>& glyph_bytes() {
+  static const std::array<GlyphByte, kGlyphBytes> bytes = [] {
+    std::array<GlyphByte, kGlyphBytes> made{};
     for (unsigned byte = 0x80; byte <= 0xFE; ++byte) {
-      made.emplace(platform::glyph_utf16(static_cast<std::uint8_t>(byte)),
-                   static_cast<std::uint8_t>(byte));
+      made[byte - 0x80] = {platform::glyph_utf16(static_cast<std::uint8_t>(byte)),
+                           {static_cast<char>(byte)}};
     }
+    std::sort(made.begin(), made.end(),
+              [](const GlyphByte& a, const GlyphByte& b) { return a.code_point < b.code_point; });
     return made;
   }();
   return bytes;
 }
+
+// The printable ASCII bytes, each its own character.
+constexpr std::string_view kPrintableAscii =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+    "abcdefghijklmnopqrstuvwxyz{|}~";
+static_assert(kPrintableAscii.size() == 0x7F - 0x20);
 
 struct StandIn {
   char32_t code_point;
@@ -90,22 +105,33 @@ struct StandIn {
 
 }  // namespace
 
-std::optional<std::string> to_code_page_437(char32_t code_point) {
+std::optional<std::string_view> code_page_437_bytes(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) {
-    return std::string(1, static_cast<char>(code_point));
+    return kPrintableAscii.substr(code_point - 0x20, 1);
   }
   const auto& bytes = glyph_bytes();
-  if (const auto found = bytes.find(code_point); found != bytes.end()) {
-    return std::string(1, static_cast<char>(found->second));
+  const auto* const glyph = std::lower_bound(
+      bytes.begin(), bytes.end(), code_point,
+      [](const GlyphByte& glyph_byte, char32_t point) { return glyph_byte.code_point < point; });
+  if (glyph != bytes.end() && glyph->code_point == code_point) {
+    return std::string_view(glyph->byte, 1);
   }
   const auto* const end = std::end(kStandIns);
   const auto* const found = std::lower_bound(
       std::begin(kStandIns), end, code_point,
       [](const StandIn& stand_in, char32_t point) { return stand_in.code_point < point; });
   if (found != end && found->code_point == code_point) {
-    return std::string(found->bytes);
+    return found->bytes;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> to_code_page_437(char32_t code_point) {
+  const std::optional<std::string_view> bytes = code_page_437_bytes(code_point);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return std::string(*bytes);
 }
 
 std::optional<std::uint8_t> control_glyph_byte(char32_t code_point) {

@@ -27,6 +27,8 @@ Decoded decode_utf8(std::string_view text);
 // dashes and odd blanks plain ones; a stand-in may be empty (a zero-width
 // character). Nothing when neither.
 std::optional<std::string> to_code_page_437(char32_t code_point);
+// The same bytes, as a view of storage that lasts: no copy made.
+std::optional<std::string_view> code_page_437_bytes(char32_t code_point);
 
 // The byte (1-31, 127) whose glyph the character is, for a character that
 // code page 437 shows only as a control byte, which a quote cannot hold

@@ -1,6 +1,7 @@
 #include "importer/importer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/printable.h"
 #include "display/display_facts.h"
@@ -10,6 +11,7 @@
 #include "rules/digest.h"
 #include "rules/report.h"
 #include "rules/text_rules.h"
+#include "scan/byte_scan.h"
 
 namespace adagious::importer {
 
@@ -37,6 +39,35 @@ bool holds_separator(std::string_view text) {
     }
   }
   return false;
+}
+
+// Where the line from `at` ends: its CR or LF, or the end of `bytes`.
+std::size_t line_end(std::string_view bytes, std::size_t at) {
+  const auto* const begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  // The scan stops at NUL and Ctrl-Z too, which are bytes of a line here.
+  for (const std::uint8_t* found = begin + at;; ++found) {
+    found = scan::find_line_byte(found, end);
+    if (found == end || *found == '\r' || *found == '\n') {
+      return static_cast<std::size_t>(found - begin);
+    }
+  }
+}
+
+// Whether any byte is above 0x7F, a machine word at a time.
+bool any_high_byte(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  std::uint64_t seen = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    seen |= word;
+  }
+  for (; at < bytes.size(); ++at) {
+    seen |= static_cast<std::uint8_t>(bytes[at]);
+  }
+  return (seen & kHighBits) != 0;
 }
 
 std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -217,18 +248,16 @@ void Importer::State::release_held() {
 }
 
 void Importer::State::split_lines(std::string_view bytes) {
-  std::uint8_t bits = 0;
+  if ((high_bits & 0x80) == 0 && any_high_byte(bytes)) {
+    high_bits |= 0x80;
+  }
   std::size_t at = 0;
   if (after_carriage_return && !bytes.empty()) {
     after_carriage_return = false;
     at = bytes[0] == '\n' ? 1 : 0;
   }
   while (at < bytes.size()) {
-    std::size_t end = at;
-    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
-      bits |= static_cast<std::uint8_t>(bytes[end]);
-      ++end;
-    }
+    const std::size_t end = line_end(bytes, at);
     const std::string_view piece = bytes.substr(at, end - at);
     if (end == bytes.size()) {
       // The line goes on in the next bytes.
@@ -260,7 +289,6 @@ void Importer::State::split_lines(std::string_view bytes) {
       }
     }
   }
-  high_bits |= bits;
 }
 
 void Importer::State::end() {

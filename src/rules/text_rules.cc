@@ -36,6 +36,13 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
   return length;
 }
 
+// Whether a byte may start something check_text() tells: a code or an
+// '@' that looks like one, a control byte a terminal acts on, or a byte of
+// a UTF-8 sequence.
+bool telling_byte(std::uint8_t byte) {
+  return byte == '@' || byte >= 0x80 || byte == 0x1B || byte == 0x07 || byte == 0x08;
+}
+
 }  // namespace
 
 void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
@@ -64,6 +71,11 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const bool marked = line == 1 && text.starts_with(kByteOrderMark);
   for (std::size_t at = marked ? kByteOrderMark.size() : 0; at < text.size();) {
+    // Most bytes are none of those the rules look at: passed over at once.
+    if (!telling_byte(static_cast<std::uint8_t>(text[at]))) {
+      ++at;
+      continue;
+    }
     const std::string_view rest = text.substr(at);
     // The codes the bulletin uses take no column; any other @...@ may show
     // as text on a caller's screen.
