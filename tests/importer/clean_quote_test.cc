@@ -22,8 +22,8 @@ TEST(CleanQuote, EveryByteThatNeedsCleaningIsFoundWhereverItStands) {
   const std::string text = "abcdefghijklmnopqrs";  // Two words and three bytes.
   for (const Row& row : rows) {
     for (std::size_t at = 1; at + 1 < text.size(); ++at) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(static_cast<unsigned char>(row.byte))
-                                      << " at " << at);
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(static_cast<unsigned char>(row.byte)) << " at " << at);
       std::string raw = text;
       raw.insert(at, 1, row.byte);
       Cleaned cleaned;
