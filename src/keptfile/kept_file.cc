@@ -207,12 +207,22 @@ void KeptFile::commit() {
       fault != Fault::kNone) {
     raise_fault(Operation::kWrite, fault);
   }
-  Fault fault = file_system_.rename_at(directory_, new_name_, name_);
+  const Fault fault = file_system_.rename_at(directory_, new_name_, name_);
   if (fault == Fault::kLocked && held_whole_) {
     // Held open by another program in a way that keeps it from being
-    // replaced: written in place, as a file with more names is.
+    // replaced: written in place, as a file with more names is. The new
+    // file goes first, so that the space it takes is free for the old one
+    // to grow into.
+    const int made = handle_;
+    handle_ = -1;
+    const Fault closed = file_system_.close(made);
+    const Fault removed = file_system_.remove_at(directory_, new_name_);
+    new_name_.clear();
+    if (closed != Fault::kNone || removed != Fault::kNone) {
+      raise_fault(Operation::kWrite, closed != Fault::kNone ? closed : removed);
+    }
     write_in_place();
-    fault = file_system_.remove_at(directory_, new_name_);
+    return;
   }
   if (fault != Fault::kNone) {
     raise_fault(Operation::kWrite, fault);
@@ -220,23 +230,58 @@ void KeptFile::commit() {
   new_name_.clear();
 }
 
+namespace {
+
+// Writes `bytes` at `offset`; the fault of a write that stored less.
+Fault write_at(platform::FileSystem& file_system, int handle, std::uint64_t offset,
+               std::string_view bytes) {
+  if (const Fault fault = file_system.seek(handle, offset); fault != Fault::kNone) {
+    return fault;
+  }
+  const platform::Transferred stored =
+      file_system.write(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return stored.count < bytes.size() && stored.fault == Fault::kNone ? Fault::kDiskFull
+                                                                     : stored.fault;
+}
+
+}  // namespace
+
 void KeptFile::write_in_place() {
+  bool made = false;
   platform::Opened file = file_system_.open_write_at(directory_, name_);
   if (file.fault == Fault::kNotFound) {
     file = file_system_.create_at(directory_, name_);
+    made = true;
   }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenWrite, file.fault);
   }
   file_system_.lock(file.handle);
-  Fault fault = file_system_.truncate(file.handle);
+  // Never cut before the whole text has room: the part past the old end is
+  // written first, and a disk too full for it leaves the old file as it
+  // was. Only then do the old bytes give way, where no new space is needed,
+  // and the end is set.
+  const std::string_view text = written_;
+  const platform::FileId found = file_system_.identify(file.handle);
+  const std::uint64_t old_length = found.size;
+  // A length the host cannot tell is no place to start from.
+  Fault fault = found.inode == 0 ? Fault::kIoError : Fault::kNone;
+  if (fault == Fault::kNone && text.size() > old_length) {
+    fault = write_at(file_system_, file.handle, old_length, text.substr(old_length));
+    if (fault != Fault::kNone) {
+      file_system_.set_length(file.handle, old_length);
+    }
+  }
   if (fault == Fault::kNone) {
-    const platform::Transferred stored = file_system_.write(
-        file.handle, reinterpret_cast<const std::uint8_t*>(written_.data()), written_.size());
-    fault = stored.count < written_.size() && stored.fault == Fault::kNone ? Fault::kDiskFull
-                                                                           : stored.fault;
+    fault = write_at(file_system_, file.handle, 0, text.substr(0, old_length));
+  }
+  if (fault == Fault::kNone && text.size() < old_length) {
+    fault = file_system_.set_length(file.handle, text.size());
   }
   const Fault closed = file_system_.close(file.handle);
+  if (fault != Fault::kNone && made) {
+    file_system_.remove_at(directory_, name_);  // Made here, and never whole.
+  }
   if (fault != Fault::kNone) {
     raise_fault(Operation::kWrite, fault);
   }
@@ -253,6 +298,9 @@ void KeptFile::close() {
   close_directory();
   const int handle = handle_;
   handle_ = -1;
+  if (handle < 0) {
+    return;  // Written in place at the commit, and closed there.
+  }
   // After a rename the file is published whatever the close says; a fault
   // there is told all the same, as the bytes may not all be on the disk.
   if (const Fault fault = file_system_.close(handle); fault != Fault::kNone) {

@@ -48,8 +48,10 @@ using GuardTest = std::function<bool(const platform::FileId&)>;
 // write; only then is it cut to length zero, under a lock that a run waits
 // for a few seconds at most. On a host where a file held open by another
 // program cannot be replaced, the new file's bytes are written in place at
-// the commit; a file of more than kHeldMost bytes is not held for that, and
-// its commit fails there with the lock's fault, the old file as it was.
+// the commit, the new file gone first and the old one never cut before the
+// whole text has room (a full disk fails there, the old file as it was); a
+// file of more than kHeldMost bytes is not held for that, and its commit
+// fails there with the lock's fault, the old file as it was.
 //
 // New files that runs killed on the way left in the directory are removed
 // at the open, where they are the running user's regular files that no

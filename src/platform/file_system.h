@@ -187,6 +187,9 @@ class FileSystem {
   virtual Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) = 0;
   // Cuts the file to length zero; the position stays where it was.
   virtual Fault truncate(int handle) = 0;
+  // Gives the file `length` bytes, cutting what lies past them; the position
+  // stays where it was.
+  virtual Fault set_length(int handle, std::uint64_t length) = 0;
   virtual Fault seek(int handle, std::uint64_t offset) = 0;
   // Waits for an exclusive advisory lock on the open file; it goes with the
   // close. A host that has no such locks says so with a fault. The wait is

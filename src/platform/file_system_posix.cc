@@ -310,6 +310,14 @@ Fault PosixFileSystem::truncate(int handle) {
   return retry([&] { return ::ftruncate(handle, 0); }) == 0 ? Fault::kNone : last_fault();
 }
 
+Fault PosixFileSystem::set_length(int handle, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(LLONG_MAX)) {
+    return Fault::kOther;
+  }
+  const auto size = static_cast<off_t>(length);
+  return retry([&] { return ::ftruncate(handle, size); }) == 0 ? Fault::kNone : last_fault();
+}
+
 Fault PosixFileSystem::seek(int handle, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(LLONG_MAX)) {
     return Fault::kOther;

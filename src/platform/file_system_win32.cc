@@ -416,6 +416,17 @@ Fault Win32FileSystem::truncate(int handle) {
   return ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != 0 ? Fault::kNone : last_fault();
 }
 
+Fault Win32FileSystem::set_length(int handle, std::uint64_t length) {
+  if (length > static_cast<std::uint64_t>(INT64_MAX)) {
+    return Fault::kOther;
+  }
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return ::SetFileInformationByHandle(native(handle), FileEndOfFileInfo, &end, sizeof end) != 0
+             ? Fault::kNone
+             : last_fault();
+}
+
 Fault Win32FileSystem::seek(int handle, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
     return Fault::kOther;

@@ -59,6 +59,7 @@ class Win32FileSystem final : public FileSystem {
   Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   Fault truncate(int handle) override;
+  Fault set_length(int handle, std::uint64_t length) override;
   Fault seek(int handle, std::uint64_t offset) override;
   Fault lock(int handle) override;
   FileId identify(int handle) override;

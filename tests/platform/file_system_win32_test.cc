@@ -128,6 +128,22 @@ TEST(Win32FileSystem, BytesGoThroughAsTheyAre) {
   EXPECT_EQ(scratch.read("BYTES.BBS"), std::string("\0\0xy", 4));
 }
 
+// A length set cuts the bytes past it and keeps the position, where the
+// next write goes.
+TEST(Win32FileSystem, LengthSetCutsAndKeepsThePosition) {
+  Scratch scratch;
+  scratch.add("CUT.BBS", "abcdef");
+  Win32FileSystem& fs = scratch.file_system;
+  const Opened file = fs.open_write(scratch.path + "/CUT.BBS", LastLink::kRefuse);
+  ASSERT_EQ(file.fault, Fault::kNone);
+  ASSERT_EQ(fs.seek(file.handle, 1), Fault::kNone);
+  EXPECT_EQ(fs.set_length(file.handle, 3), Fault::kNone);
+  const std::uint8_t x[] = {'x'};
+  fs.write(file.handle, x, 1);
+  fs.close(file.handle);
+  EXPECT_EQ(scratch.read("CUT.BBS"), "axc");
+}
+
 TEST(Win32FileSystem, DrivesAreTheHostsDrives) {
   Win32FileSystem fs;
   const Drive here = fs.drive(0);

@@ -297,12 +297,16 @@ platform::Transferred MemoryFileSystem::write(int handle, const std::uint8_t* bu
   }
   Handle& open = handles_.at(handle);
   Node& node = *open.node;
-  const std::size_t limit = short_write != 0 ? std::min(short_write, disk_space) : disk_space;
+  // Bytes written over the file's own take no space; those past its end do.
+  const std::size_t length = node.data.size();
+  const std::size_t room_to = disk_space > kNoLimit - length ? kNoLimit : length + disk_space;
+  const std::size_t room = room_to > open.position ? room_to - open.position : 0;
+  const std::size_t limit = short_write != 0 ? std::min(short_write, room) : room;
   const Fault short_fault = short_write != 0 ? short_write_fault : Fault::kDiskFull;
   short_write = 0;
   const std::size_t count = std::min(size, limit);
-  disk_space -= count;
-  if (node.data.size() < open.position + count) {
+  if (length < open.position + count) {
+    disk_space -= open.position + count - length;
     node.data.resize(open.position + count);
   }
   std::copy_n(buffer, count, node.data.begin() + static_cast<std::ptrdiff_t>(open.position));
@@ -331,9 +335,36 @@ Fault MemoryFileSystem::truncate(int handle) {
     return fault;
   }
   Node& node = *handles_.at(handle).node;
+  give_back_space(node.data.size());
   node.data.clear();
   ++node.version;
   return Fault::kNone;
+}
+
+Fault MemoryFileSystem::set_length(int handle, std::uint64_t length) {
+  if (cut_here()) {
+    return Fault::kNotReady;
+  }
+  if (const Fault fault = fail(Call::kTruncate); fault != Fault::kNone) {
+    return fault;
+  }
+  Node& node = *handles_.at(handle).node;
+  const auto wanted = static_cast<std::size_t>(length);
+  if (wanted > node.data.size()) {
+    if (wanted - node.data.size() > disk_space) {
+      return Fault::kDiskFull;
+    }
+    disk_space -= wanted - node.data.size();
+  } else {
+    give_back_space(node.data.size() - wanted);
+  }
+  node.data.resize(wanted);
+  ++node.version;
+  return Fault::kNone;
+}
+
+void MemoryFileSystem::give_back_space(std::size_t bytes) {
+  disk_space = disk_space > kNoLimit - bytes ? kNoLimit : disk_space + bytes;
 }
 
 Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
@@ -363,6 +394,7 @@ void MemoryFileSystem::note_gone(const std::shared_ptr<Node>& node) {
   // The one reference left is the caller's own, or the name about to go.
   if (node->links == 0 && node.use_count() == 1) {
     free_inodes_.push_back(node->inode);
+    give_back_space(node->data.size());
   }
 }
 

@@ -74,7 +74,10 @@ class MemoryFileSystem final : public platform::FileSystem {
   std::vector<std::string> paths() const;
 
   std::size_t read_size = 1 << 20;
-  std::size_t disk_space = static_cast<std::size_t>(-1);  // Bytes left for writes.
+  // Bytes left on the disk: a write past a file's end takes them, and a
+  // file cut or gone (its last name and handle) gives its bytes back.
+  static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+  std::size_t disk_space = kNoLimit;
   std::function<platform::Fault(Call)> fail = [](Call) { return platform::Fault::kNone; };
   // When not zero, the next write stores this many bytes at most, then
   // fails with short_write_fault: a fault met part-way through a write.
@@ -135,6 +138,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Transferred read(int handle, std::uint8_t* buffer, std::size_t size) override;
   platform::Transferred write(int handle, const std::uint8_t* buffer, std::size_t size) override;
   platform::Fault truncate(int handle) override;
+  platform::Fault set_length(int handle, std::uint64_t length) override;
   platform::Fault seek(int handle, std::uint64_t offset) override;
   platform::Fault lock(int handle) override;
   platform::FileId identify(int handle) override;
@@ -165,6 +169,7 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Opened keep(const std::shared_ptr<Node>& node);
   // Notes the inode number of a file whose last name or handle went.
   void note_gone(const std::shared_ptr<Node>& node);
+  void give_back_space(std::size_t bytes);
   std::vector<std::uint64_t> free_inodes_;
   // Counts a host call; true when the power is off for it.
   bool cut_here();
