@@ -33,7 +33,7 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   if (text.empty()) {
     report_.warn(file, "is empty: an empty quote can be picked", number);
   }
-  const rules::Digest digest = rules::digest_line(text, upper_, loosened_);
+  const rules::Digest digest = rules::digest_line(text, loosened_);
   rules::check_quote(report_, file, number, text, line.dropped_nuls, digest.plain);
   // Lines past the count limit are never picked, so they are not looked at
   // for repeats: no stretch needs more records than that, and those of the

@@ -28,7 +28,6 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   std::uint64_t quotes_ = 0;
   std::uint64_t with_line_feeds_ = 0;
   QuoteRecords records_;
-  std::string upper_;
   std::string loosened_;
 };
 

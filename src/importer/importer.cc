@@ -123,7 +123,6 @@ struct Importer::State : InputState {
   std::uint64_t skipped = 0;
   std::string decoded;
   Cleaned cleaned;
-  std::string upper;
   std::string loosened;
 
   void begin(std::string_view input, Taking how_taken);
@@ -383,7 +382,7 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
   ++records;
   ++read;
   if (taking == Taking::kAsQuoteFile) {
-    const rules::Digest digest = rules::digest_line(raw, upper, loosened);
+    const rules::Digest digest = rules::digest_line(raw, loosened);
     kept.add(digest.loose, digest.exact);
     sink.take(raw);
     ++written;
@@ -417,7 +416,7 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
       return;
     }
   }
-  const rules::Digest digest = rules::digest_line(text, upper, loosened);
+  const rules::Digest digest = rules::digest_line(text, loosened);
   const RepeatTable::Found found = kept.add(digest.loose, digest.exact);
   if (found == RepeatTable::Found::kExact) {
     drop("repeats an earlier quote", at_line);

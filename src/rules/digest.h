@@ -17,7 +17,9 @@ struct Digest {
   bool plain = true;
 };
 
-// Digests a line; `upper` and `loosened` are room the call reuses.
-Digest digest_line(std::string_view text, std::string& upper, std::string& loosened);
+// Digests a line in one pass over its bytes, and a second over the line
+// loosened where it is not its own loosened form folded; `loosened` is room
+// the call reuses.
+Digest digest_line(std::string_view text, std::string& loosened);
 
 }  // namespace adagious::rules

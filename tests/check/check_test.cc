@@ -489,8 +489,10 @@ TEST(Check, AllocationThatFailsOnAWorkerThreadReachesTheCaller) {
         number = static_cast<int>(failure.number);
       }
     }
-    // A line that cannot be held is out of string space, as in a run.
-    EXPECT_EQ(number, smallest == 1 ? 14 : 7);
+    // The stretches' readers are made on the caller; what a worker asks
+    // for is the room of its quotes' records, or the repeat search's: out
+    // of memory.
+    EXPECT_EQ(number, 7);
     files.close_all();
   }
 }
