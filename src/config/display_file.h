@@ -20,4 +20,10 @@ struct DisplayFile {
 };
 DisplayFile read_display_file(textfile::Channels& files, const std::optional<std::string>& file);
 
+// Opens the display file, `file` or the bulletin, on `channel` for reading
+// its lines one at a time, as read_display_file() reads them; returns the
+// name it was opened by.
+std::string open_display_file(textfile::Channels& files, const std::optional<std::string>& file,
+                              int channel);
+
 }  // namespace adagious::config

@@ -1,5 +1,7 @@
 #include "exporter/export_run.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "codes/display_codes.h"
@@ -63,18 +65,76 @@ std::string page_title(textfile::Channels& files, const ExportRequest& request,
   return file_title(name);
 }
 
-// The output written whole, never over the run's own files: it is put in
-// its place when it is closed.
-void write_output(textfile::Channels& files, const std::string& output, const std::string& out) {
+// The output's guards: never over the run's own files (nor over the display
+// file, which is open for reading by then).
+void guard_run_files(textfile::Channels& files) {
   files.guard(config::kConfigurationFile);
   files.guard("ADAGIOUS.DAT");
   // Nor over the history of the quotes shown or the dated quotes.
   files.guard("ADAGIOUS.HIS");
   files.guard("ADAGIOUS.DAY");
+}
+
+// The output written whole: it is put in its place when it is closed.
+void write_output(textfile::Channels& files, const std::string& output, const std::string& out) {
+  guard_run_files(files);
   files.open_host_file_for_writing(output, kChannel);
   files.write(kChannel, out);
   files.close(kChannel);
 }
+
+// The display file is read on a channel of its own, beside the
+// configuration's, which the page's title may need while it is open.
+constexpr int kDisplayChannel = 3;
+
+// An export holds this much of its output before it hands it on, so that a
+// display file whose export is smaller fails before a byte goes out.
+constexpr std::size_t kHeldOutput = std::size_t{1} << 20;
+
+// How many clear screens a regular display file holds, read through once;
+// none for a file that cannot be read twice. `id` is the file as it was.
+std::optional<std::size_t> count_clear_screens(textfile::Channels& files,
+                                               const std::optional<std::string>& file,
+                                               platform::FileId& id) {
+  config::open_display_file(files, file, kDisplayChannel);
+  id = files.identify(kDisplayChannel);
+  std::optional<std::size_t> count;
+  if (id.regular) {
+    count = 0;
+    std::uint8_t attribute = codes::kStartAttribute;
+    std::string line;
+    while (!files.end_of_file(kDisplayChannel)) {
+      files.read_line(kDisplayChannel, line);
+      *count += clear_screens_in(line, attribute);
+    }
+  }
+  files.close(kDisplayChannel);
+  return count;
+}
+
+// Where the export's bytes go as they come: the output file, or standard
+// output.
+class Destination {
+ public:
+  Destination(platform::Host& host, textfile::Channels& files, bool to_file)
+      : host_(host), files_(files), to_file_(to_file) {}
+  void take(LineExport& exported, std::size_t held_most) {
+    if (exported.pending().size() < held_most) {
+      return;
+    }
+    if (to_file_) {
+      files_.write(kChannel, exported.pending());
+    } else {
+      host_.terminal.write(exported.pending());
+    }
+    exported.taken();
+  }
+
+ private:
+  platform::Host& host_;
+  textfile::Channels& files_;
+  bool to_file_;
+};
 
 }  // namespace
 
@@ -89,25 +149,44 @@ void export_run(platform::Host& host, textfile::Channels& files, const ExportReq
                                  "no bulletin yet: run the daily job, adagious, first");
     }
   }
-  const config::DisplayFile display = config::read_display_file(files, request.file);
   ExportOptions options;
   options.ice = request.ice;
-  options.last_line_ended = display.last_line_ended;
+  platform::FileId counted;
   if (request.format == Format::kHtml) {
-    options.title = page_title(files, request, display.name);
+    options.clear_screens = count_clear_screens(files, request.file, counted);
+  }
+  const std::string name = config::open_display_file(files, request.file, kDisplayChannel);
+  if (options.clear_screens && !(files.identify(kDisplayChannel) == counted)) {
+    options.clear_screens.reset();  // Changed since the count: the page is held to its end.
+  }
+  if (request.format == Format::kHtml) {
+    options.title = page_title(files, request, name);
   }
   if (request.sauce_title) {
     options.sauce =
         Sauce{*request.sauce_title, request.author, request.group, date_text(host.clock.today())};
   }
-  const std::string out = export_lines(request.format, display.lines, options);
-  if (!request.output) {
-    host.terminal.write(out);
-    host.terminal.flush();
-    return;
+  if (request.output) {
+    guard_run_files(files);
+    files.open_host_file_for_writing(*request.output, kChannel);
   }
-  // Never over the display file (read above) either.
-  write_output(files, *request.output, out);
+  Destination destination(host, files, request.output.has_value());
+  LineExport exported(request.format, options);
+  std::string line;
+  while (!files.end_of_file(kDisplayChannel)) {
+    files.read_line(kDisplayChannel, line);
+    // Only the last line can lack a line end.
+    exported.line(line, files.last_line_ended(kDisplayChannel));
+    destination.take(exported, kHeldOutput);
+  }
+  files.close(kDisplayChannel);
+  exported.finish();
+  destination.take(exported, 0);
+  if (request.output) {
+    files.close(kChannel);
+  } else {
+    host.terminal.flush();
+  }
 }
 
 void export_forms(textfile::Channels& files, const config::Configuration& configuration,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +50,49 @@ struct ExportOptions {
   bool last_line_ended = true;
   std::optional<Sauce> sauce;  // ansi only: the record to end the file with.
   std::string title;           // html: the page's title.
+  // html: how many clear screens the lines hold, counted beforehand. The
+  // page's head names the background of the last one, so with the count the
+  // page is written as the lines come; without it the rows since the last
+  // clear screen are held to the end.
+  std::optional<std::size_t> clear_screens;
 };
 
-// The lines of a TriBBS display file in `format`, whole. Every line ends as
+class Writer;
+class RowCount;
+
+// The lines of a display file in a format, one at a time: each line's bytes
+// are added to pending(), which the caller hands on and then marks taken(),
+// so that what is held is a line's worth, whatever the file's size.
+// finish() adds the end of the file (and the SAUCE record, which comes after
+// every byte it counts).
+class LineExport {
+ public:
+  LineExport(Format format, const ExportOptions& options);
+  ~LineExport();
+  LineExport(const LineExport&) = delete;
+  LineExport& operator=(const LineExport&) = delete;
+
+  // One line of the display file; `ended`: whether a line end followed it.
+  void line(std::string_view text, bool ended);
+  void finish();
+  std::string_view pending() const;
+  void taken();
+
+ private:
+  Format format_;
+  ExportOptions options_;
+  std::unique_ptr<Writer> writer_;
+  std::unique_ptr<RowCount> rows_;
+  std::uint8_t attribute_;
+  std::uint64_t taken_ = 0;  // The bytes handed on so far.
+};
+
+// How many clear screens a line holds, read as the export reads it from
+// `attribute` (which it leaves as the line does).
+std::size_t clear_screens_in(std::string_view line, std::uint8_t& attribute);
+
+// The lines of a TriBBS display file in `format`, whole, as LineExport
+// writes them. Every line ends as
 // it did, CR LF (a row of its own in html), the last only if it had one. No byte of the text
 // reaches the output as a control: in the code page 437 formats a control byte (below 0x20, and
 // DEL) is written as '?', in utf8 and html as its glyph.

@@ -1,7 +1,9 @@
 #include "exporter/html_writer.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/glyphs.h"
@@ -61,31 +63,41 @@ constexpr std::array<std::string_view, 16> kPalette = {
 // rows again, as the caller's screen does.
 class HtmlWriter final : public Writer {
  public:
-  HtmlWriter(bool ice, std::string title) : ice_(ice), title_(std::move(title)) {}
+  HtmlWriter(bool ice, std::string title, std::optional<std::size_t> clear_screens)
+      : ice_(ice), title_(std::move(title)), clears_left_(clear_screens) {}
 
+  void start() override {
+    if (clears_left_ == 0) {
+      write_head();
+    }
+  }
   void colour(int) override {}  // Each run has its span.
   void text(std::string_view bytes) override {
+    if (clears_left_ && !head_written_) {
+      return;  // A clear screen yet to come blanks it.
+    }
+    std::string& rows = this->rows();
     for (const char byte : bytes) {
       if (column_ == kColumns) {  // The caller's screen runs on to the next row.
         end_row();
       }
       if (!row_open_) {
-        rows_ += "<div class=\"r\">";
+        rows += "<div class=\"r\">";
         row_open_ = true;
       }
       if (open_ != sent) {
         close_span();
-        rows_ += "<span class=\"f" + std::to_string(foreground(sent)) + " b" +
-                 std::to_string(ice_ ? background(sent) : background(sent) & 7) +
-                 (background(sent) >= 8 && !ice_ ? " k" : "") + "\">";
+        rows += "<span class=\"f" + std::to_string(foreground(sent)) + " b" +
+                std::to_string(ice_ ? background(sent) : background(sent) & 7) +
+                (background(sent) >= 8 && !ice_ ? " k" : "") + "\">";
         open_ = sent;
       }
       ++column_;
       const std::string_view block = block_class(byte);
       if (block.empty()) {
-        append_escaped(rows_, byte);
+        append_escaped(rows, byte);
       } else {
-        rows_ += "<i class=\"" + std::string(block) + "\"> </i>";
+        rows += "<i class=\"" + std::string(block) + "\"> </i>";
       }
     }
   }
@@ -96,10 +108,32 @@ class HtmlWriter final : public Writer {
     open_ = kUnknownColour;
     row_open_ = false;
     column_ = 0;
+    if (clears_left_ && !head_written_ && --*clears_left_ == 0) {
+      write_head();
+    }
   }
   void pause() override {}
-  void line_end() override { end_row(); }
+  void line_end() override {
+    if (!clears_left_ || head_written_) {
+      end_row();
+    }
+  }
   void finish() override {
+    if (row_open_) {
+      end_row();
+    }
+    if (!head_written_) {
+      write_head();
+    }
+    out += rows_;
+    out += "</div>\n</body>\n</html>\n";
+  }
+
+ private:
+  // Up to the screen's own block, which takes the background of the last
+  // clear screen.
+  void write_head() {
+    head_written_ = true;
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
     for (const char byte : title_) {
@@ -141,24 +175,19 @@ class HtmlWriter final : public Writer {
       out += " b" + std::to_string(screen_);
     }
     out += "\">\n";
-    if (row_open_) {
-      end_row();
-    }
-    out += rows_;
-    out += "</div>\n</body>\n</html>\n";
   }
-
- private:
+  // Where the rows go: straight out once the head is written, else held.
+  std::string& rows() { return head_written_ ? out : rows_; }
   void close_span() {
     if (open_ != kUnknownColour) {
-      rows_ += "</span>";
+      rows() += "</span>";
       open_ = kUnknownColour;
     }
   }
   // An empty row is a row too: the box keeps its height.
   void end_row() {
     close_span();
-    rows_ += row_open_ ? "</div>\n" : "<div class=\"r\"></div>\n";
+    rows() += row_open_ ? "</div>\n" : "<div class=\"r\"></div>\n";
     row_open_ = false;
     column_ = 0;
   }
@@ -169,13 +198,16 @@ class HtmlWriter final : public Writer {
   int open_ = kUnknownColour;  // The colour of the span open, if one is.
   bool row_open_ = false;
   int column_ = 0;
-  int screen_ = 0;  // The screen's background: black until a clear screen.
+  int screen_ = 0;                          // The screen's background: black until a clear screen.
+  std::optional<std::size_t> clears_left_;  // Up to the last clear screen, when counted.
+  bool head_written_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Writer> html_writer(bool ice, std::string title) {
-  return std::make_unique<HtmlWriter>(ice, std::move(title));
+std::unique_ptr<Writer> html_writer(bool ice, std::string title,
+                                    std::optional<std::size_t> clear_screens) {
+  return std::make_unique<HtmlWriter>(ice, std::move(title), clear_screens);
 }
 
 }  // namespace adagious::exporter

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codes/display_codes.h"
 #include "expect_raises.h"
 #include "exporter/export_run.h"
 #include "exporter/sauce.h"
@@ -237,6 +238,35 @@ TEST(Export, HtmlScreenTakesTheClearScreensBackground) {
   }
 }
 
+// Told beforehand how many clear screens the lines hold, the page is written
+// as the lines come, and is the page held to the end byte for byte.
+TEST(Export, HtmlWrittenAsItComesIsThePageHeldWhole) {
+  const std::vector<std::vector<std::string>> files = {
+      kLines,
+      {"@X1Fa", "b"},
+      {"@X1F@CLS@a", "@X4E@CLS@b", "@X9Fc@CLS@"},
+      {"x@X2A@CLS@", "", "@X0Fy"},
+      {"@CLS@@CLS@", std::string(170, 'w')},
+  };
+  for (const bool ice : {false, true}) {
+    for (const std::vector<std::string>& lines : files) {
+      SCOPED_TRACE(lines.front());
+      ExportOptions held;
+      held.ice = ice;
+      held.title = "A <title>";
+      held.last_line_ended = false;
+      ExportOptions counted = held;
+      counted.clear_screens = 0;
+      std::uint8_t attribute = codes::kStartAttribute;
+      for (const std::string& line : lines) {
+        *counted.clear_screens += clear_screens_in(line, attribute);
+      }
+      EXPECT_EQ(export_lines(Format::kHtml, lines, counted),
+                export_lines(Format::kHtml, lines, held));
+    }
+  }
+}
+
 // A SAUCE reader's view of the record: where it is found, and each field.
 struct SauceFields {
   std::string id;
@@ -426,6 +456,63 @@ TEST(ExportRun, TheLastLineEndsAsItDid) {
     export_in(fake, request);
     EXPECT_EQ(fake.terminal.output, c.expected);
   }
+}
+
+// A display file far larger than what an export holds goes out in pieces,
+// in every format the bytes of the export of its lines whole, the SAUCE
+// record counting every byte and row in front of it.
+TEST(ExportRun, ALargeFileGoesOutInPiecesAsTheWholeExport) {
+  std::vector<std::string> lines;
+  for (std::size_t line = 0; line < 2'400; ++line) {
+    lines.push_back(line == 0 || line == 600 ? "@X1E@CLS@page"
+                                             : "@X0Fquote @X4C" + kLines[1 + line % 5] +
+                                                   std::string(1'500 + line % 7, 'w'));
+  }
+  std::string file;
+  for (const std::string& line : lines) {
+    file += line + "\r\n";
+  }
+  file += "@X0Ano end";
+  lines.emplace_back("@X0Ano end");
+  for (const std::string_view name : format_names()) {
+    SCOPED_TRACE(name);
+    const Format format = *format_named(name);
+    ExportOptions options;
+    options.last_line_ended = false;
+    options.title = "SHOW.BBS";
+    options.sauce = Sauce{"Today", "", "", "20261224"};
+    const std::string whole = export_lines(format, lines, options);
+    FakeHost fake(false);
+    fake.file_system.add_file("/work/SHOW.BBS", file);
+    ExportRequest request;
+    request.format = format;
+    request.file = "SHOW.BBS";
+    request.sauce_title = "Today";
+    export_in(fake, request);
+    EXPECT_EQ(fake.terminal.output, whole);
+    EXPECT_GT(whole.size(), 2 * fake.terminal.largest_write);
+    request.output = "/work/SHOW.OUT";
+    export_in(fake, request);
+    EXPECT_EQ(fake.file_system.contents("/work/SHOW.OUT"), whole);
+  }
+}
+
+// A display file that fails to read part way, here at a line longer than a
+// line may be, leaves the output as it was: nothing on standard output of
+// an export smaller than what an export holds, the old output file.
+TEST(ExportRun, AFileThatFailsPartWayWritesNothing) {
+  FakeHost fake(false);
+  add_files(fake);
+  fake.file_system.add_file("/work/SHOW.BBS", "@X1Fa\r\nb\r\n" + std::string(40'000, 'x') + "\r\n");
+  ExportRequest request;
+  request.file = "SHOW.BBS";
+  testkit::expect_raises(error::ErrorNumber::kIllegalFunctionCall,
+                         [&] { export_in(fake, request); });
+  EXPECT_EQ(fake.terminal.output, "");
+  request.output = "/work/daily.ans";
+  testkit::expect_raises(error::ErrorNumber::kIllegalFunctionCall,
+                         [&] { export_in(fake, request); });
+  EXPECT_EQ(fake.file_system.contents("/work/daily.ans"), "old\r\n");
 }
 
 TEST(ExportRun, FailuresLeaveEveryFileAsItWas) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "platform/terminal.h"
@@ -17,7 +19,10 @@ class FakeTerminal final : public platform::Terminal {
   bool input_is_console() const override { return input_console_; }
   int rows() const override { return screen_rows; }
   void begin() override { began = true; }
-  void write(std::string_view bytes) override { output += bytes; }
+  void write(std::string_view bytes) override {
+    output += bytes;
+    largest_write = std::max(largest_write, bytes.size());
+  }
   void draw(const platform::ScreenImage& image) override {
     shown = image;
     ++draws;
@@ -43,7 +48,8 @@ class FakeTerminal final : public platform::Terminal {
   }
 
   std::string output;
-  std::string errors;  // What went to standard error, one line each.
+  std::size_t largest_write = 0;  // The most bytes one write() took.
+  std::string errors;             // What went to standard error, one line each.
   platform::ScreenImage shown{};
   int screen_rows = platform::kScreenRows;  // What rows() tells.
   int draws = 0;
