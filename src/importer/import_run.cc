@@ -163,6 +163,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     ToFile sink(files);
     Importer importer(request.options, sink);
     if (request.append) {
+      files.check_host_file_name(*request.output);
       import_appended(host.file_system, *request.output, importer);
     }
     sink.open(*request.output);

@@ -60,6 +60,14 @@ struct Located {
   bool link = false;                     // The name itself is a symbolic link.
 };
 
+// What a name the host keeps for a device in every directory leads to.
+enum class DeviceName : std::uint8_t {
+  kNone,     // No device: a file of that name.
+  kNull,     // The device that takes every byte and keeps none.
+  kConsole,  // The console the program runs in.
+  kOther,    // Any other device: a printer port, a serial line, the clock.
+};
+
 // Whether an open follows a symbolic link in the last part of the path.
 enum class LastLink : std::uint8_t { kFollow, kRefuse };
 
@@ -96,9 +104,15 @@ class FileSystem {
 
   // The drive `letter` (A-Z), or the current drive for 0.
   virtual Drive drive(char letter) = 0;
-  // Whether a name part, in upper case ("NUL", "COM1.BBS"), names one of the
-  // host's devices in every directory rather than a file.
-  virtual bool is_device_name(std::string_view component) = 0;
+  // Which of the host's devices a name part, in upper case ("NUL",
+  // "COM1.BBS"), names in every directory, rather than a file.
+  virtual DeviceName device_name(std::string_view component) = 0;
+  bool is_device_name(std::string_view component) {
+    return device_name(component) != DeviceName::kNone;
+  }
+  // The characters beyond '/' that the host keeps out of file names; a
+  // drive's colon in front of a path is none of them.
+  virtual std::string_view reserved_characters() = 0;
   // The names in a directory, in byte order; empty when it cannot be read.
   virtual std::vector<std::string> list_directory(const std::string& path) = 0;
   // What the path names, following symbolic links.

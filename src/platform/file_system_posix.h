@@ -10,7 +10,8 @@ Fault fault_from_errno(int error);
 class PosixFileSystem final : public FileSystem {
  public:
   Drive drive(char letter) override;
-  bool is_device_name(std::string_view) override { return false; }
+  DeviceName device_name(std::string_view) override { return DeviceName::kNone; }
+  std::string_view reserved_characters() override { return {}; }
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
   FileId identify_path(const std::string& path) override;

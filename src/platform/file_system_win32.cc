@@ -174,7 +174,7 @@ Drive Win32FileSystem::drive(char letter) {
   return {letter, std::string{letter, ':', '/'}, std::move(current), Fault::kNone};
 }
 
-bool Win32FileSystem::is_device_name(std::string_view component) {
+DeviceName Win32FileSystem::device_name(std::string_view component) {
   // Windows takes these names as its devices in every directory, with any
   // extension, and drops the blanks and dots at the end of a name part
   // before it looks: "NUL .BBS" and "COM1 " are devices too.
@@ -186,16 +186,31 @@ bool Win32FileSystem::is_device_name(std::string_view component) {
   };
   const std::string_view name = trimmed(component);
   const std::string_view base = trimmed(name.substr(0, name.find('.')));
-  constexpr std::string_view kDevices[] = {"CON",    "PRN",    "AUX",    "NUL",
-                                           "CLOCK$", "CONIN$", "CONOUT$"};
-  if (std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices)) {
-    return true;
+  if (base == "NUL") {
+    return DeviceName::kNull;
+  }
+  if (base == "CON" || base == "CONIN$" || base == "CONOUT$") {
+    return DeviceName::kConsole;
+  }
+  if (base == "PRN" || base == "AUX" || base == "CLOCK$") {
+    return DeviceName::kOther;
   }
   // COM1-COM9 and LPT1-LPT9, and with a superscript digit, of which code
   // page 437 has only the 2 (0xFD).
   constexpr char kSuperscriptTwo = '\xFD';
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-         ((base[3] >= '1' && base[3] <= '9') || base[3] == kSuperscriptTwo);
+  const bool port = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+                    ((base[3] >= '1' && base[3] <= '9') || base[3] == kSuperscriptTwo);
+  return port ? DeviceName::kOther : DeviceName::kNone;
+}
+
+std::string_view Win32FileSystem::reserved_characters() {
+  // The control characters and the ones Windows reads as wildcards, a
+  // stream's colon, redirection and quoting.
+  static constexpr char kReserved[] =
+      "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+      "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F"
+      "<>:\"|?*";
+  return {kReserved, sizeof kReserved - 1};
 }
 
 std::vector<std::string> Win32FileSystem::list_directory(const std::string& path) {

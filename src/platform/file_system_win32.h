@@ -30,7 +30,8 @@ class Win32FileSystem final : public FileSystem {
   ~Win32FileSystem() override;
 
   Drive drive(char letter) override;
-  bool is_device_name(std::string_view component) override;
+  DeviceName device_name(std::string_view component) override;
+  std::string_view reserved_characters() override;
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
   FileId identify_path(const std::string& path) override;

@@ -9,6 +9,7 @@
 #include "textfile/ascii.h"
 #include "textfile/channel_entry.h"
 #include "textfile/file_name.h"
+#include "textfile/host_name.h"
 #include "textfile/line_reader.h"
 
 namespace adagious::textfile {
@@ -130,6 +131,7 @@ void Channels::open_host_file_for_writing(const std::string& host_path, int chan
     if (host_path.empty()) {
       raise_error(ErrorNumber::kBadFileNameOrNumber);
     }
+    check_host_name(host_path, file_system_);
     check_free(channel);
     auto opened = std::make_unique<Entry>();
     opened->name = host_path;
@@ -140,6 +142,10 @@ void Channels::open_host_file_for_writing(const std::string& host_path, int chan
     }
     open_writing_channel(std::move(opened), channel);
   });
+}
+
+void Channels::check_host_file_name(const std::string& host_path) {
+  on_file(host_path, [&] { check_host_name(host_path, file_system_); });
 }
 
 void Channels::open_writing_channel(std::unique_ptr<Entry> opened, int channel) {

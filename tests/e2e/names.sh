@@ -54,4 +54,52 @@ for output in "${outputs[@]}"; do
 done
 [ -z "$(find . -name '.adagious*')" ] || fail "--output: left $(find . -name '.adagious*')"
 
+# --output and the names a host keeps for itself: Windows refuses its devices
+# and the characters no Windows name holds with 64 and why, and takes NUL as
+# Linux takes /dev/null; on Linux those names are file names like any other.
+# Each entry: the name, the status, and the line on standard error.
+device() { printf "adagious: error 64 (Bad file name): %s ('%s' is the name of a device, not of a file)" "$1" "${2:-$1}"; }
+console() { printf "adagious: error 64 (Bad file name): %s ('%s' is the console, not a file)" "$1" "${2:-$1}"; }
+reserved() { printf 'adagious: error 64 (Bad file name): %s (the character %s, which no file name holds on this host)' "$1" "$2"; }
+tab=$'\t'
+if linux_only; then
+  names=("/dev/null${tab}0" "NUL${tab}0" "CON${tab}0" "CONOUT\$${tab}0" "PRN${tab}0" "out?.ans${tab}0"
+    "a<b>.ans${tab}0" "out:x.ans${tab}0" "o|k.ans${tab}0" "o*.ans${tab}0")
+else
+  names=("NUL${tab}0" "nul.txt${tab}0" "NUL .ans${tab}0"
+    "CON${tab}64${tab}$(console CON)" "conout\$${tab}64${tab}$(console 'conout$')"
+    "CONIN\$${tab}64${tab}$(console 'CONIN$')" "sub\\CON${tab}64${tab}$(console 'sub\CON' CON)"
+    "PRN${tab}64${tab}$(device PRN)" "aux.ans${tab}64${tab}$(device aux.ans)"
+    "COM1${tab}64${tab}$(device COM1)" "LPT9.txt${tab}64${tab}$(device LPT9.txt)"
+    "out?.ans${tab}64${tab}$(reserved 'out?.ans' '?')" "a<b.ans${tab}64${tab}$(reserved 'a<b.ans' '<')"
+    "a>b.ans${tab}64${tab}$(reserved 'a>b.ans' '>')" "out:x.ans${tab}64${tab}$(reserved out:x.ans :)"
+    "o|k.ans${tab}64${tab}$(reserved 'o|k.ans' '|')" "o*.ans${tab}64${tab}$(reserved 'o*.ans' '*')"
+    "o\"k.ans${tab}64${tab}$(reserved 'o"k.ans' '"')" "sub?/o.ans${tab}64${tab}$(reserved 'sub?/o.ans' '?')")
+fi
+for entry in "${names[@]}"; do
+  IFS=$tab read -r name expected line <<<"$entry"
+  for request in '--export plain' '--import ADAGIOUS.DAT --append'; do
+    case="$request --output $name"
+    fresh_dir
+    quotes 3
+    cfg a b c DAILY.BBS
+    mkdir sub
+    run_at 12:00:00
+    before=$(find . -mindepth 1 | sort)
+    # shellcheck disable=SC2086 # the request is its words
+    run_at 12:00:00 $request --output "$name"
+    expect_status "$expected"
+    made=$(comm -13 <(echo "$before") <(find . -mindepth 1 | sort))
+    if [ "$expected" != 0 ]; then
+      expect_error_line "$line"
+      [ -z "$made" ] || fail "$case: made $made"
+    elif [[ "$request" == --export* ]] && [ -s err ]; then
+      fail "$case: standard error holds $(cat err)"
+    elif linux_only && [ "$name" != /dev/null ]; then
+      [ "$made" = "./$name" ] || fail "$case: made '$made', not $name"
+    else
+      [ -z "$made" ] || fail "$case: made $made"
+    fi
+  done
+done
 finish

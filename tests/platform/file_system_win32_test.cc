@@ -1,6 +1,8 @@
 #include "platform/file_system_win32.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -172,6 +174,30 @@ TEST(Win32FileSystem, DeviceNamesAreTold) {
   for (const char* name :
        {"NULL", "COM0", "COM10", "CONSOLE.BBS", "DAILY.BBS", "LPT", "CONIN", "N UL", "COM\xFC"}) {
     EXPECT_FALSE(fs.is_device_name(name)) << name;
+  }
+}
+
+TEST(Win32FileSystem, DeviceNamesAreToldByWhatTheyLeadTo) {
+  Win32FileSystem fs;
+  const std::pair<const char*, DeviceName> cases[] = {
+      {"NUL", DeviceName::kNull},         {"NUL .TXT", DeviceName::kNull},
+      {"CON", DeviceName::kConsole},      {"CONIN$", DeviceName::kConsole},
+      {"CONOUT$.", DeviceName::kConsole}, {"PRN", DeviceName::kOther},
+      {"AUX.ANS", DeviceName::kOther},    {"COM9", DeviceName::kOther},
+      {"LPT\xFD", DeviceName::kOther},    {"CLOCK$", DeviceName::kOther},
+      {"NULL", DeviceName::kNone},        {"CONSOLE", DeviceName::kNone}};
+  for (const auto& [name, kind] : cases) {
+    EXPECT_EQ(fs.device_name(name), kind) << name;
+  }
+}
+
+TEST(Win32FileSystem, ReservedCharactersAreTheOnesWindowsRefuses) {
+  Win32FileSystem fs;
+  for (const char c : std::string_view("<>:\"|?*\x01\x1F")) {
+    EXPECT_NE(fs.reserved_characters().find(c), std::string_view::npos) << int{c};
+  }
+  for (const char c : std::string_view(" .-_$~'&+,;=[]{}\x7F\x80\xFF")) {
+    EXPECT_EQ(fs.reserved_characters().find(c), std::string_view::npos) << int{c};
   }
 }
 

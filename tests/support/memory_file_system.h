@@ -99,10 +99,13 @@ class MemoryFileSystem final : public platform::FileSystem {
   // Drives beside C: (whose root is "/"): letter, root and current directory.
   std::map<char, std::pair<std::string, std::string>> other_drives;
   platform::Drive drive(char letter) override;
-  std::vector<std::string> device_names;  // What is_device_name() takes.
-  bool is_device_name(std::string_view component) override {
-    return std::find(device_names.begin(), device_names.end(), component) != device_names.end();
+  std::map<std::string, platform::DeviceName> device_names;  // What device_name() tells.
+  platform::DeviceName device_name(std::string_view component) override {
+    const auto found = device_names.find(std::string(component));
+    return found == device_names.end() ? platform::DeviceName::kNone : found->second;
   }
+  std::string reserved_in_names;  // What reserved_characters() gives.
+  std::string_view reserved_characters() override { return reserved_in_names; }
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;

@@ -185,7 +185,9 @@ TEST(FileName, DrivesAreTheHostsOwn) {
 
 TEST(FileName, TheHostsDeviceNamesAreBadFileNames) {
   MemoryFileSystem file_system = host_tree();
-  file_system.device_names = {"NUL", "NUL.BBS", "COM1.BBS"};
+  file_system.device_names = {{"NUL", platform::DeviceName::kNull},
+                              {"NUL.BBS", platform::DeviceName::kNull},
+                              {"COM1.BBS", platform::DeviceName::kOther}};
   EXPECT_EQ(resolve(file_system, "nul", Purpose::kWriting), "#64");
   EXPECT_EQ(resolve(file_system, "display\\Nul.bbs", Purpose::kWriting), "#64");
   EXPECT_EQ(resolve(file_system, "COM1.BBS\\X", Purpose::kWriting), "#64");

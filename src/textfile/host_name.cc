@@ -1,0 +1,75 @@
+#include "textfile/host_name.h"
+
+#include <string>
+
+#include "error/error.h"
+#include "textfile/ascii.h"
+
+namespace adagious::textfile {
+
+namespace {
+
+using error::ErrorNumber;
+using error::raise_error;
+
+// The path after what names where it starts: the long-path prefix "\\?\"
+// and a drive's "C:", whose colon is no part of a name.
+std::string_view without_start(std::string_view path) {
+  for (const std::string_view prefix : {"\\\\?\\", "//?/"}) {
+    if (path.starts_with(prefix)) {
+      path.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  if (path.size() >= 2 && path[1] == ':' && upper_ascii(path[0]) >= 'A' &&
+      upper_ascii(path[0]) <= 'Z') {
+    path.remove_prefix(2);
+  }
+  return path;
+}
+
+void check_part(std::string_view part, platform::FileSystem& file_system) {
+  const std::string_view reserved = file_system.reserved_characters();
+  for (const char c : part) {
+    if (reserved.find(c) == std::string_view::npos) {
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x20) {
+      raise_error(ErrorNumber::kBadFileName,
+                  "a control character, which no file name holds on this host");
+    }
+    std::string reason = "the character ";
+    reason += c;
+    reason += ", which no file name holds on this host";
+    raise_error(ErrorNumber::kBadFileName, reason);
+  }
+  std::string quoted = "'";
+  quoted += part;
+  quoted += '\'';
+  switch (file_system.device_name(upper_cased(part))) {
+    case platform::DeviceName::kNone:
+    case platform::DeviceName::kNull:
+      return;
+    case platform::DeviceName::kConsole:
+      raise_error(ErrorNumber::kBadFileName, quoted + " is the console, not a file");
+    case platform::DeviceName::kOther:
+      raise_error(ErrorNumber::kBadFileName, quoted + " is the name of a device, not of a file");
+  }
+}
+
+}  // namespace
+
+void check_host_name(std::string_view host_path, platform::FileSystem& file_system) {
+  const std::string_view rest = without_start(host_path);
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = rest.find_first_of("/\\", start);
+    if (end == std::string_view::npos) {
+      end = rest.size();
+    }
+    check_part(rest.substr(start, end - start), file_system);
+    start = end + 1;
+  }
+}
+
+}  // namespace adagious::textfile
