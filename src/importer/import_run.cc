@@ -22,22 +22,22 @@ constexpr std::size_t kOutputBatch = 65536;
   throw error::RunError{error::error_for(operation, fault), std::string(name), {}};
 }
 
-// The quotes as CR LF lines on the output channel, once it is open; until
-// then they are held (the lines of the file appended to, read before it is
-// opened, since a file written in place is cut short as it is written).
+// The quotes as CR LF lines on the output channel, each as it comes, or
+// held while hold() lasts.
 class ToFile final : public QuoteSink {
  public:
   explicit ToFile(textfile::Channels& files) : files_(files) {}
   void take(std::string_view quote) override {
-    if (open_) {
-      files_.write_line(kChannel, quote);
-    } else {
+    if (holding_) {
       held_.emplace_back(quote);
+    } else {
+      files_.write_line(kChannel, quote);
     }
   }
-  void open(const std::string& path) {
-    files_.open_host_file_for_writing(path, kChannel);
-    open_ = true;
+  void hold() { holding_ = true; }
+  // Writes what was held, and each quote from now on as it comes.
+  void release() {
+    holding_ = false;
     for (const std::string& quote : held_) {
       files_.write_line(kChannel, quote);
     }
@@ -47,7 +47,7 @@ class ToFile final : public QuoteSink {
 
  private:
   textfile::Channels& files_;
-  bool open_ = false;
+  bool holding_ = false;
   std::vector<std::string> held_;
 };
 
@@ -73,29 +73,38 @@ class ToStandardOutput final : public QuoteSink {
   std::string batch_;
 };
 
-// Feeds one host file to the importer a block at a time, up to its end or
-// until the importer wants no more of it.
-void import_file(platform::FileSystem& file_system, const std::string& path, Importer& importer,
-                 Importer::Taking taking) {
+platform::Opened open_input(platform::FileSystem& file_system, const std::string& path) {
   const platform::Opened file = file_system.open_read(path);
   if (file.fault != platform::Fault::kNone) {
     raise_fault_on(path, error::Operation::kOpenRead, file.fault);
   }
+  return file;
+}
+
+// Feeds one host file, open on `handle`, to the importer a block at a time,
+// up to its end or until the importer wants no more of it; closes it.
+void import_opened(platform::FileSystem& file_system, int handle, const std::string& path,
+                   Importer& importer, Importer::Taking taking) {
   importer.begin(path, taking);
   std::string block(kBlock, '\0');
   for (;;) {
     const platform::Transferred got =
-        file_system.read(file.handle, reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
+        file_system.read(handle, reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
     if (got.fault != platform::Fault::kNone) {
-      file_system.close(file.handle);
+      file_system.close(handle);
       raise_fault_on(path, error::Operation::kRead, got.fault);
     }
     if (got.count == 0 || !importer.feed(std::string_view(block).substr(0, got.count))) {
       break;
     }
   }
-  file_system.close(file.handle);
+  file_system.close(handle);
   importer.end();
+}
+
+void import_file(platform::FileSystem& file_system, const std::string& path, Importer& importer,
+                 Importer::Taking taking) {
+  import_opened(file_system, open_input(file_system, path).handle, path, importer, taking);
 }
 
 void import_standard_input(Importer& importer) {
@@ -114,12 +123,47 @@ void import_standard_input(Importer& importer) {
   importer.end();
 }
 
-// The file --append adds to, if it is there: its lines as they stand.
-void import_appended(platform::FileSystem& file_system, const std::string& path,
-                     Importer& importer) {
-  if (file_system.locate(path).kind != platform::EntryKind::kMissing) {
-    import_file(file_system, path, importer, Importer::Taking::kAsQuoteFile);
+// The file --append adds to, open for reading if it is there (-1 if not).
+int open_appended(platform::FileSystem& file_system, const std::string& path) {
+  if (file_system.locate(path).kind == platform::EntryKind::kMissing) {
+    return -1;
   }
+  return open_input(file_system, path).handle;
+}
+
+// Whether the file appended to will be written in place (see KeptFile),
+// as far as its reading handle tells: then its lines are read before the
+// output is opened on it, which locks it on some hosts.
+bool in_place_foreseen(platform::FileSystem& file_system, int handle) {
+  const platform::FileId id = file_system.identify(handle);
+  return !id.regular || id.links > 1;
+}
+
+// Opens the output. The file --append adds to is the first input, its
+// lines as they stand, each written as it is read where the output is a new
+// file beside it, and held until it is read to its end where it is written
+// in place, since the first write cuts it short.
+void open_output(platform::FileSystem& file_system, textfile::Channels& files,
+                 const ImportRequest& request, Importer& importer, ToFile& sink) {
+  const std::string& path = *request.output;
+  if (request.append) {
+    // A name the host cannot write is refused before the file is read.
+    files.check_host_file_name(path);
+  }
+  int appended = request.append ? open_appended(file_system, path) : -1;
+  if (appended >= 0 && in_place_foreseen(file_system, appended)) {
+    sink.hold();
+    import_opened(file_system, appended, path, importer, Importer::Taking::kAsQuoteFile);
+    appended = -1;
+  }
+  files.open_host_file_for_writing(path, kChannel);
+  if (appended >= 0) {
+    if (!files.replaces_whole(kChannel)) {
+      sink.hold();
+    }
+    import_opened(file_system, appended, path, importer, Importer::Taking::kAsQuoteFile);
+  }
+  sink.release();
 }
 
 // Every input in turn.
@@ -162,11 +206,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     files.guard("ADAGIOUS.HIS");  // The history of the quotes shown.
     ToFile sink(files);
     Importer importer(request.options, sink);
-    if (request.append) {
-      files.check_host_file_name(*request.output);
-      import_appended(host.file_system, *request.output, importer);
-    }
-    sink.open(*request.output);
+    open_output(host.file_system, files, request, importer, sink);
     import_inputs(host.file_system, request, importer);
     written = importer.written();
     dropped = importer.dropped() + importer.skipped();

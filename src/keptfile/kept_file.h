@@ -82,6 +82,9 @@ class KeptFile {
   void drop();
 
   int handle() const { return handle_; }
+  // Whether the bytes go to a new file beside the old one, which stays as
+  // it was until the commit (else the old one is cut at the first write).
+  bool replaces_whole() const { return !new_name_.empty(); }
 
   // The most bytes of a file replaced whole that are also held in memory,
   // to be written in place should the new file be kept from the old one's

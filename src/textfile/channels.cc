@@ -201,6 +201,10 @@ bool Channels::last_line_ended(int channel) {
   return entry(channel, Mode::kReading, ErrorNumber::kBadFileMode).reader->line_ended();
 }
 
+bool Channels::replaces_whole(int channel) {
+  return entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode).kept->replaces_whole();
+}
+
 platform::FileId Channels::identify(int channel) {
   return file_system_.identify(entry(channel).handle);
 }

@@ -111,6 +111,11 @@ class Channels {
   // What ends the lines of the reading channel's file (see LineEnds).
   // Raises the read faults.
   LineEnds line_ends(int channel);
+  // Whether the file a writing channel writes is replaced whole, so that
+  // the old one can still be read until the close (see KeptFile). Raises
+  // kBadFileNameOrNumber (52, not open) and kBadFileMode (54, a reading
+  // channel).
+  bool replaces_whole(int channel);
   // The id of the file open on the channel as it is now (its size and
   // change times included). Raises kBadFileNameOrNumber (52, not open).
   platform::FileId identify(int channel);

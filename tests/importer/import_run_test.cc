@@ -1,5 +1,6 @@
 #include "importer/import_run.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,58 @@ TEST(ImportRun, AppendAddsAfterTheQuotesThereAsTheyStand) {
   request.output = "/work/fresh.dat";
   EXPECT_EQ(import(fake, request), 0);
   EXPECT_EQ(fake.file_system.contents("/work/fresh.dat"), "new\r\nold\r\ncoded old\r\n");
+}
+
+// The file appended to is read as the first input wherever it is written:
+// each of its lines written as it is read where a new file takes its place,
+// held to its end where it is written in place (a second name, a directory
+// the run cannot create a file in), which the first write cuts short.
+TEST(ImportRun, AppendReadsTheFileAsItsFirstInputWhereverItIsWritten) {
+  struct Case {
+    const char* name;
+    bool second_name;
+    bool read_only;
+    bool streamed;
+  };
+  const Case cases[] = {
+      {"a new file takes its place", false, false, true},
+      {"a second name: in place", true, false, false},
+      {"a directory it cannot create in: in place", false, true, false},
+  };
+  std::string old;
+  for (int quote = 0; old.size() < (std::size_t{3} << 20); ++quote) {
+    old += "quote " + std::to_string(quote) + " of the file there\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fake(false);
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", old);
+    fake.file_system.add_file("/work/new.txt", "quote 7 of the file there\nnew\n");
+    if (c.second_name) {
+      fake.file_system.add_hard_link("/work/ADAGIOUS.DAT", "/work/QUOTES.LNK");
+    }
+    fake.file_system.read_only = c.read_only;
+    std::vector<testkit::Call> calls;
+    fake.file_system.fail = [&calls](testkit::Call call) {
+      calls.push_back(call);
+      return platform::Fault::kNone;
+    };
+    ImportRequest request{{"/work/new.txt"}, "/work/ADAGIOUS.DAT", {}};
+    request.append = true;
+    EXPECT_EQ(import(fake, request), 1);
+    fake.file_system.fail = [](testkit::Call) { return platform::Fault::kNone; };
+    EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.DAT"), old + "new\r\n");
+    EXPECT_EQ(fake.terminal.errors,
+              "/work/ADAGIOUS.DAT: added to: 101777 quotes kept as they stand\n"
+              "/work/new.txt: read as one quote a line in ASCII, 2 quotes\n"
+              "/work/new.txt: line 1: warning: dropped: repeats an earlier quote\n"
+              "101778 quotes; 0 errors, 1 warning\n"
+              "read 101779 quotes, wrote 101778 to /work/ADAGIOUS.DAT, dropped 1\n");
+    EXPECT_EQ(fake.file_system.open_handles(), 0);
+    // Its 48 blocks: written from the first ones on, or only after the last.
+    const auto first_write = std::find(calls.begin(), calls.end(), testkit::Call::kWrite);
+    EXPECT_EQ(std::count(calls.begin(), first_write, testkit::Call::kRead) < 10, c.streamed);
+  }
 }
 
 TEST(ImportRun, InputsThatAreNoTextArePassedOverAndTold) {
