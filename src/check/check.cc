@@ -32,9 +32,9 @@ constexpr std::string_view kLineFeedEnds =
 // One stretch of the quote file, checked on a thread of its own; its line
 // numbers start again at 1.
 struct Checked {
-  explicit Checked(std::size_t shown) : report(shown) {}
+  Checked(std::size_t shown, RecordBlocks& blocks) : report(shown), checker(report, blocks) {}
   rules::Report report;
-  QuoteChecker checker{report};
+  QuoteChecker checker;
   std::exception_ptr failure;
 };
 
@@ -62,9 +62,10 @@ std::uint64_t check_quotes(rules::Report& report, textfile::Channels& files,
     }
   };
   const std::size_t count = files.cut_into_stretches(kChannel, stretches.count, stretches.smallest);
+  RecordBlocks blocks;
   std::vector<std::unique_ptr<Checked>> checked;
   for (std::size_t i = 0; i < count; ++i) {
-    checked.push_back(std::make_unique<Checked>(report.shown()));
+    checked.push_back(std::make_unique<Checked>(report.shown(), blocks));
   }
   textfile::on_threads(count, [&](std::size_t i) {
     try {

@@ -40,7 +40,7 @@ void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
   // stretches' lines past it are left out when they join.
   static_assert(QuoteRecords::kMostLines == quote::kCountLimit);
   if (number <= quote::kCountLimit) {
-    records_.add(digest.loose, static_cast<std::uint32_t>(digest.exact), number);
+    records_.add(digest.loose, digest.exact);
   }
 }
 

@@ -13,7 +13,8 @@ namespace adagious::check {
 // over, line numbers from 1, and files its record for the repeat search.
 class QuoteChecker final : public textfile::LineReader::LineVisitor {
  public:
-  explicit QuoteChecker(rules::Report& report) : report_(report) {}
+  // Its records are kept in `blocks`.
+  QuoteChecker(rules::Report& report, RecordBlocks& blocks) : report_(report), records_(blocks) {}
 
   void visit(const textfile::LineReader::LineView& line) override;
 

@@ -2,80 +2,83 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "textfile/threads.h"
 
 namespace adagious::check {
 
-void QuoteRecords::file_staged() {
-  for (std::size_t i = 0; i < staged_count_; ++i) {
-    file(staged_[i]);
-  }
-  staged_count_ = 0;
-}
-
-// A record is the hash's low 56 bits shifted up, over the line's top 8
-// bits; then the tag; then the line's low 16 bits.
-void QuoteRecords::file(const Staged& quote) {
-  Bucket& bucket = buckets_[quote.loose_hash >> (64 - kBucketBits)];
-  if (bucket.in_last == kPerBlock) {
-    Block* const block = new_block();
-    (bucket.last == nullptr ? bucket.first : bucket.last->next) = block;
-    bucket.last = block;
-    bucket.in_last = 0;
-  }
-  unsigned char* const at = bucket.last->records + bucket.in_last * kRecordSize;
-  const std::uint64_t index = quote.line - 1;
-  const std::uint64_t word = quote.loose_hash << kBucketBits | index >> 16;
-  const auto low = static_cast<std::uint16_t>(index);
-  std::memcpy(at, &word, 8);
-  std::memcpy(at + 8, &quote.tag, 4);
-  std::memcpy(at + 12, &low, 2);
-  ++bucket.in_last;
-  ++bucket.count;
-}
-
-QuoteRecords::Record QuoteRecords::read(const unsigned char* at) {
-  std::uint64_t word = 0;
-  Record record;
-  std::uint16_t low = 0;
-  std::memcpy(&word, at, 8);
-  std::memcpy(&record.tag, at + 8, 4);
-  std::memcpy(&low, at + 12, 2);
-  record.hash = word >> kBucketBits;
-  record.line = static_cast<std::uint32_t>((word & 0xFF) << 16 | low) + 1;
-  return record;
-}
-
-QuoteRecords::Block* QuoteRecords::new_block() {
+void* RecordBlocks::take() {
+  const std::scoped_lock lock(taking_);
   if (blocks_left_ == 0) {
     chunks_.emplace_back(kChunkSize);
     blocks_left_ = kChunkSize / kBlockSize;
   }
   auto* const chunk = static_cast<unsigned char*>(chunks_.back().data());
-  void* const place = chunk + (kChunkSize / kBlockSize - blocks_left_--) * kBlockSize;
-  Block* const block = new (place) Block;
-  block->next = nullptr;
-  return block;
+  return chunk + (kChunkSize / kBlockSize - blocks_left_--) * kBlockSize;
+}
+
+void QuoteRecords::file_staged() {
+  for (std::size_t i = 0; i < staged_count_; ++i) {
+    Bucket& bucket = buckets_[staged_buckets_[i]];
+    if (bucket.last == nullptr || bucket.in_last == kPerBlock) {
+      extend(bucket);
+    }
+    bucket.last->records[bucket.in_last++] = staged_[i];
+    ++bucket.count;
+  }
+  staged_count_ = 0;
 }
 
 namespace {
 
+// A record as the search knows it: its stretch, its bucket and its place
+// among the bucket's records of the stretch (from 0), which sort as the
+// lines do within a bucket.
+using Place = std::uint64_t;
+constexpr Place place_of(std::size_t stretch, std::size_t bucket, std::uint64_t nth) {
+  return std::uint64_t{stretch} << 40 | std::uint64_t{bucket} << 32 | nth;
+}
+constexpr std::size_t stretch_of(Place place) {
+  return static_cast<std::size_t>(place >> 40);
+}
+constexpr std::size_t bucket_of(Place place) {
+  return static_cast<std::size_t>(place >> 32 & 0xFF);
+}
+constexpr std::uint64_t nth_of(Place place) {
+  return place & 0xFFFFFFFF;
+}
+
+// The repeats of one kind in one bucket: the first few, each with the
+// quote it repeats, and a count.
+struct Found {
+  std::vector<std::pair<Place, Place>> first;
+  std::uint64_t count = 0;
+  void add(Place repeat, Place of, std::size_t shown) {
+    if (first.size() < shown) {
+      first.emplace_back(repeat, of);
+    }
+    ++count;
+  }
+};
+struct BucketRepeats {
+  Found exact;
+  Found loose_only;
+};
+
 // The table a worker looks up the hashes of a bucket in, kept from one
 // bucket to the next so that no bucket pays for fresh pages: open
 // addressing by the low bits, at most two thirds full; a hash is kept with
-// its top bit set, so that zero marks a free slot, and the tag and line of
-// its first quote beside it. (Lines past the count limit are never looked
-// at, so a line fits 32 bits.)
+// its top bit set, so that zero marks a free slot, and the tag and place of
+// its first quote beside it.
 struct Table {
   std::vector<std::uint64_t> hashes;
-  std::vector<std::uint32_t> first_tags;
-  std::vector<std::uint32_t> first_lines;
-  // The other tags met with a hash, each with the line of its first quote:
-  // (slot << 32 | tag) to line.
-  std::unordered_map<std::uint64_t, std::uint32_t> other_tags;
+  std::vector<std::uint16_t> first_tags;
+  std::vector<Place> first_places;
+  // The other tags met with a hash, each with the place of its first quote:
+  // (slot << 16 | tag) to place.
+  std::unordered_map<std::uint64_t, Place> other_tags;
 
   // Empties the table, with room for `count` hashes; returns the mask.
   std::size_t clear_for(std::uint64_t count) {
@@ -83,7 +86,7 @@ struct Table {
     if (hashes.size() < slots) {
       hashes.resize(slots);
       first_tags.resize(slots);
-      first_lines.resize(slots);
+      first_places.resize(slots);
     }
     std::fill_n(hashes.begin(), slots, 0);
     other_tags.clear();
@@ -91,59 +94,150 @@ struct Table {
   }
 };
 
+// How many records of each bucket of each stretch the search takes: all of
+// those on lines up to `last_line` of the file.
+std::vector<std::array<std::uint64_t, QuoteRecords::kBuckets>> records_taken(
+    std::span<const StretchRecords> stretches, std::uint64_t last_line) {
+  std::vector<std::array<std::uint64_t, QuoteRecords::kBuckets>> taken(stretches.size());
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    const QuoteRecords& records = *stretches[s].records;
+    const std::uint64_t before = stretches[s].lines_before;
+    const std::uint64_t lines =
+        before >= last_line ? 0 : std::min(records.quotes(), last_line - before);
+    taken[s].fill(0);
+    if (lines == records.quotes()) {
+      for (std::size_t bucket = 0; bucket < QuoteRecords::kBuckets; ++bucket) {
+        taken[s][bucket] = records.count(bucket);
+      }
+    } else {
+      records.walk_lines(lines, [&](std::uint8_t bucket) {
+        ++taken[s][bucket];
+        return true;
+      });
+    }
+  }
+  return taken;
+}
+
 // The repeats in one bucket of every stretch. A quote can only repeat
 // another as it stands when it does so loosened, so each loosened hash
 // keeps the tag of its first quote, and the other tags met with it go into
-// a map; each repeat is told with the line of the quote it repeats.
-Repeats bucket_repeats(std::span<const StretchRecords> stretches, std::size_t bucket,
-                       std::uint64_t last_line, Table& table, std::size_t shown) {
+// a map; each repeat is told with the quote it repeats.
+BucketRepeats bucket_repeats(
+    std::span<const StretchRecords> stretches,
+    std::span<const std::array<std::uint64_t, QuoteRecords::kBuckets>> taken, std::size_t bucket,
+    Table& table, std::size_t shown) {
   std::uint64_t count = 0;
-  for (const StretchRecords& stretch : stretches) {
-    count += stretch.records->count(bucket);
+  for (const auto& records : taken) {
+    count += records[bucket];
   }
   constexpr std::uint64_t kTaken = std::uint64_t{1} << 63;
   const std::size_t mask = table.clear_for(count);
   std::uint64_t* const hashes = table.hashes.data();
-  std::uint32_t* const first_tags = table.first_tags.data();
-  std::uint32_t* const first_lines = table.first_lines.data();
-  Repeats repeats(shown);
-  for (const StretchRecords& stretch : stretches) {
-    bool past_last = false;
-    stretch.records->walk(bucket, [&](const QuoteRecords::Record& record) {
-      const std::uint64_t line = stretch.lines_before + record.line;
-      if (line > last_line) {
-        past_last = true;
-        return false;
-      }
-      const std::uint64_t key = record.hash | kTaken;
-      std::size_t slot = record.hash & mask;
+  std::uint16_t* const first_tags = table.first_tags.data();
+  Place* const first_places = table.first_places.data();
+  BucketRepeats repeats;
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    std::uint64_t nth = 0;
+    stretches[s].records->walk(bucket, taken[s][bucket], [&](std::uint64_t record) {
+      const Place place = place_of(s, bucket, nth++);
+      const std::uint64_t key = record >> QuoteRecords::kTagBits | kTaken;
+      const auto tag = static_cast<std::uint16_t>(record & QuoteRecords::kTagMask);
+      std::size_t slot = key & mask;
       while (hashes[slot] != 0 && hashes[slot] != key) {
         slot = (slot + 1) & mask;
       }
       if (hashes[slot] == 0) {
         hashes[slot] = key;
-        first_tags[slot] = record.tag;
-        first_lines[slot] = static_cast<std::uint32_t>(line);
-        return true;
+        first_tags[slot] = tag;
+        first_places[slot] = place;
+        return;
       }
-      if (record.tag == first_tags[slot]) {
-        repeats.exact.add(line, first_lines[slot]);
-        return true;
+      if (tag == first_tags[slot]) {
+        repeats.exact.add(place, first_places[slot], shown);
+        return;
       }
-      const auto [other, first] = table.other_tags.try_emplace(
-          std::uint64_t{slot} << 32 | record.tag, static_cast<std::uint32_t>(line));
+      const auto [other, first] =
+          table.other_tags.try_emplace(std::uint64_t{slot} << 16 | tag, place);
       if (first) {
-        repeats.loose_only.add(line, first_lines[slot]);
+        repeats.loose_only.add(place, first_places[slot], shown);
       } else {
-        repeats.exact.add(line, other->second);
+        repeats.exact.add(place, other->second, shown);
       }
-      return true;
     });
-    if (past_last) {
-      break;
-    }
   }
   return repeats;
+}
+
+// The lines of `places` (sorted, no two alike), each of the first records
+// of the n-th byte naming its bucket in its stretch's line order; one walk
+// over the lines of each stretch that holds one, stretches on threads.
+std::vector<std::uint64_t> lines_of(std::span<const StretchRecords> stretches,
+                                    std::span<const Place> places) {
+  std::vector<std::uint64_t> lines(places.size());
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;  // Of `places`, a stretch each.
+  for (std::size_t i = 0; i < places.size();) {
+    std::size_t end = i;
+    while (end < places.size() && stretch_of(places[end]) == stretch_of(places[i])) {
+      ++end;
+    }
+    ranges.emplace_back(i, end);
+    i = end;
+  }
+  textfile::on_threads(ranges.size(), [&](std::size_t r) {
+    const auto [begin, end] = ranges[r];
+    const StretchRecords& stretch = stretches[stretch_of(places[begin])];
+    // Each bucket's places are in order: `next` is the first not found yet.
+    std::array<std::size_t, QuoteRecords::kBuckets> next{};
+    std::array<std::size_t, QuoteRecords::kBuckets> last{};
+    next.fill(end);
+    for (std::size_t i = end; i-- > begin;) {
+      next[bucket_of(places[i])] = i;
+    }
+    last.fill(end);
+    for (std::size_t i = begin; i < end; ++i) {
+      last[bucket_of(places[i])] = i + 1;
+    }
+    std::array<std::uint64_t, QuoteRecords::kBuckets> seen{};
+    std::size_t left = end - begin;
+    std::uint64_t line = stretch.lines_before;
+    stretch.records->walk_lines(stretch.records->quotes(), [&](std::uint8_t bucket) {
+      ++line;
+      const std::uint64_t nth = seen[bucket]++;
+      std::size_t& wanted = next[bucket];
+      if (wanted < last[bucket] && nth_of(places[wanted]) == nth) {
+        lines[wanted++] = line;
+        --left;
+      }
+      return left != 0;
+    });
+  });
+  return lines;
+}
+
+// The repeats of one kind from every bucket, in line order, up to `shown`.
+rules::Report::Lines told(const std::vector<BucketRepeats>& buckets, Found BucketRepeats::*kind,
+                          std::span<const Place> places, std::span<const std::uint64_t> lines,
+                          std::size_t shown) {
+  const auto line = [&](Place place) {
+    return lines[static_cast<std::size_t>(std::lower_bound(places.begin(), places.end(), place) -
+                                          places.begin())];
+  };
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> all;
+  rules::Report::Lines told{{}, {}, 0, shown};
+  for (const BucketRepeats& bucket : buckets) {
+    for (const auto& [repeat, of] : (bucket.*kind).first) {
+      all.emplace_back(line(repeat), line(of));
+    }
+    told.count += (bucket.*kind).count;
+  }
+  std::sort(all.begin(), all.end());
+  all.resize(std::min(all.size(), shown));
+  for (const auto& [repeat, of] : all) {
+    told.first.push_back(repeat);
+    told.of.push_back(of);
+  }
+  return told;
 }
 
 }  // namespace
@@ -151,20 +245,29 @@ Repeats bucket_repeats(std::span<const StretchRecords> stretches, std::size_t bu
 Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t last_line,
                      std::size_t workers, std::size_t shown) {
   workers = std::clamp<std::size_t>(workers, 1, QuoteRecords::kBuckets);
-  std::vector<Repeats> found(workers, Repeats(shown));
+  const auto taken = records_taken(stretches, last_line);
+  std::vector<BucketRepeats> buckets(QuoteRecords::kBuckets);
   textfile::on_threads(workers, [&](std::size_t worker) {
     Table table;
     for (std::size_t bucket = worker; bucket < QuoteRecords::kBuckets; bucket += workers) {
-      const Repeats repeats = bucket_repeats(stretches, bucket, last_line, table, shown);
-      found[worker].exact.merge(repeats.exact);
-      found[worker].loose_only.merge(repeats.loose_only);
+      buckets[bucket] = bucket_repeats(stretches, taken, bucket, table, shown);
     }
   });
-  Repeats repeats(shown);
-  for (const Repeats& some : found) {
-    repeats.exact.merge(some.exact);
-    repeats.loose_only.merge(some.loose_only);
+  std::vector<Place> places;
+  for (const BucketRepeats& bucket : buckets) {
+    for (const Found* found : {&bucket.exact, &bucket.loose_only}) {
+      for (const auto& [repeat, of] : found->first) {
+        places.push_back(repeat);
+        places.push_back(of);
+      }
+    }
   }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  const std::vector<std::uint64_t> lines = lines_of(stretches, places);
+  Repeats repeats(shown);
+  repeats.exact = told(buckets, &BucketRepeats::exact, places, lines, shown);
+  repeats.loose_only = told(buckets, &BucketRepeats::loose_only, places, lines, shown);
   return repeats;
 }
 

@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <map>
 #include <new>
 #include <string>
 
@@ -219,6 +220,63 @@ TEST(Check, RepeatsAmongManyQuotesAreAllFound) {
 // A file of 2^24 quotes, and one of a quote more read in stretches whose
 // records past the limit must be left out when they join. The files are
 // large, so each is checked with only the layout it is here for.
+// Each line of each repeat, and the line it repeats, among quotes enough
+// to fill every bucket of the search over several blocks, however the file
+// is cut: told as a reading that keeps every quote seen would tell them.
+TEST(Check, EveryRepeatIsToldWithTheLineItRepeats) {
+  constexpr int kQuotes = 90000;
+  std::string quotes;
+  std::map<std::string, int> first_as_it_stands;
+  std::map<std::string, int> first_loosened;
+  std::string exact_lines;
+  std::string exact_pairs;
+  int exact = 0;
+  std::string loose_lines;
+  std::string loose_pairs;
+  int loose = 0;
+  const auto tell = [](std::string& lines, std::string& pairs, int& count, int line, int of) {
+    lines += (count == 0 ? "" : ", ") + std::to_string(line);
+    pairs += (count == 0 ? ": " : ", ") + ("line " + std::to_string(line)) + " repeats line " +
+             std::to_string(of);
+    ++count;
+  };
+  std::uint32_t state = 7;
+  for (int line = 1; line <= kQuotes; ++line) {
+    state = state * 1103515245 + 12345;
+    // One quote in eight drawn from a few hundred, in one of three forms.
+    const bool drawn = (state >> 16) % 8 == 0;
+    const std::string number =
+        drawn ? std::to_string((state >> 8) % 300) : std::to_string(line + 1000);
+    const int form = drawn ? static_cast<int>((state >> 20) % 3) : 0;
+    const std::string text = form == 0   ? "quote " + number
+                             : form == 1 ? "QUOTE " + number
+                                         : "Quote  " + number;
+    const std::string loosened = "QUOTE " + number;
+    quotes += text + "\r\n";
+    if (const auto seen = first_as_it_stands.find(text); seen != first_as_it_stands.end()) {
+      tell(exact_lines, exact_pairs, exact, line, seen->second);
+    } else if (const auto alike = first_loosened.find(loosened); alike != first_loosened.end()) {
+      tell(loose_lines, loose_pairs, loose, line, alike->second);
+    }
+    first_as_it_stands.try_emplace(text, line);
+    first_loosened.try_emplace(loosened, line);
+  }
+  ASSERT_GT(exact, 1);
+  ASSERT_GT(loose, 1);
+  const std::string expected =
+      "ADAGIOUS.DAT: lines " + exact_lines + ": warning: repeats an earlier quote" + exact_pairs +
+      "\nADAGIOUS.DAT: lines " + loose_lines +
+      ": warning: repeats an earlier quote but for case and blanks" + loose_pairs + "\n" +
+      std::to_string(kQuotes) + " quotes; 0 errors, " + std::to_string(exact + loose) +
+      " warnings\n";
+  for (const StretchPlan stretches : {StretchPlan{}, StretchPlan{6, 1}}) {
+    FakeHost fake(false);
+    add_configuration(fake);
+    fake.file_system.add_file("/work/ADAGIOUS.DAT", quotes);
+    EXPECT_EQ(check(fake, stretches, true).report, expected);
+  }
+}
+
 TEST(Check, QuotesPastTheCountLimit) {
   const std::uint64_t limit = std::uint64_t{1} << 24;
   struct Case {
