@@ -49,6 +49,11 @@ ErrorNumber error_for(Operation operation, Fault fault) {
       switch (fault) {
         case Fault::kPathNotFound:
           return ErrorNumber::kPathNotFound;
+        case Fault::kIoError:
+          // A disk error while a file is made (or looked at right after):
+          // the disk's fault, not a lack of handles or room in the directory.
+          return operation == Operation::kCreate ? ErrorNumber::kDeviceIoError
+                                                 : ErrorNumber::kTooManyFiles;
         case Fault::kNotFound:
           return operation == Operation::kCreate ? ErrorNumber::kPathNotFound
                                                  : ErrorNumber::kTooManyFiles;
