@@ -124,6 +124,16 @@ void ErrorTrap::report_on_standard_error() {
   for (const std::string& warning : warnings_) {
     terminal_.report(std::string(kProgramName) + ": warning: " + warning);
   }
+  // A file in place whose last steps the disk did not confirm: no failure
+  // of the run, but not to be kept from the operator either.
+  for (const textfile::Channels::Unconfirmed& file : files_.unconfirmed_files()) {
+    std::string line(kProgramName);
+    line += ": warning: " + console::printable(file.name) +
+            " is in place, but the disk did not confirm it (error " +
+            std::to_string(static_cast<int>(file.number)) + ", " +
+            std::string(error::error_message(file.number)) + "); a power cut may still undo it";
+    terminal_.report(line);
+  }
   if (failure_lines_.empty() && !line_feeds_told_) {
     return;  // Cron mails what a daily job that went well writes here.
   }

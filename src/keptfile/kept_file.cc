@@ -228,6 +228,12 @@ void KeptFile::commit() {
     raise_fault(Operation::kWrite, fault);
   }
   new_name_.clear();
+  // In place, every byte synced: the run has done its job, and a later
+  // fault is told beside it rather than turned into its failure.
+  published_ = true;
+  if (const Fault synced = file_system_.sync_directory(directory_); synced != Fault::kNone) {
+    unconfirmed_ = error::error_for(Operation::kWrite, synced);
+  }
 }
 
 namespace {
@@ -301,11 +307,19 @@ void KeptFile::close() {
   if (handle < 0) {
     return;  // Written in place at the commit, and closed there.
   }
-  // After a rename the file is published whatever the close says; a fault
-  // there is told all the same, as the bytes may not all be on the disk.
-  if (const Fault fault = file_system_.close(handle); fault != Fault::kNone) {
-    raise_fault(Operation::kClose, fault);
+  const Fault fault = file_system_.close(handle);
+  if (fault == Fault::kNone) {
+    return;
   }
+  // After the rename the file is published whatever the close says; its
+  // fault is told all the same.
+  if (published_) {
+    if (!unconfirmed_) {
+      unconfirmed_ = error::error_for(Operation::kClose, fault);
+    }
+    return;
+  }
+  raise_fault(Operation::kClose, fault);
 }
 
 void KeptFile::drop() {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "error/error.h"
 #include "platform/file_system.h"
 
 namespace adagious::keptfile {
@@ -73,11 +75,19 @@ class KeptFile {
   // Raises the cut's faults; what the host stored, and its fault, are told.
   platform::Transferred write(const std::uint8_t* bytes, std::size_t count);
   // The new file takes the old one's place, synced first; a file written in
-  // place has nothing to do. Raises the sync and rename faults.
+  // place has nothing to do. Raises the sync and rename faults. Once the
+  // rename is made the file is published: the directory's sync after it
+  // raises nothing, and its fault is told by unconfirmed().
   void commit();
   // Ends the file: a new file that did not take the old one's place is
-  // dropped, and the handles closed. Raises the close's fault.
+  // dropped, and the handles closed. Raises the close's fault, but for a
+  // file published whole, whose close fault unconfirmed() tells.
   void close();
+  // For a file published whole: the error of the first step after the
+  // rename that failed (the directory's sync, the close), when one did.
+  // The file is in place with every byte synced, but the disk has not
+  // confirmed its name, so a power cut may yet take it back.
+  std::optional<error::ErrorNumber> unconfirmed() const { return unconfirmed_; }
   // The same, with no fault told: the old file stays as it was.
   void drop();
 
@@ -111,6 +121,8 @@ class KeptFile {
   std::int32_t permissions_ = -1;
   std::string written_;
   bool held_whole_ = true;  // Every byte handed over is in written_.
+  bool published_ = false;  // Renamed into the old one's place.
+  std::optional<error::ErrorNumber> unconfirmed_;
 };
 
 }  // namespace adagious::keptfile

@@ -253,38 +253,50 @@ Opened PosixFileSystem::create_private_at(int directory, const std::string& name
     // Locked at once, as a run's own new file that remove_leftover_at()
     // passes by (a file system without locks lets it go unlocked); one that
     // a run took for a leftover before the lock is made anew. A file that
-    // cannot be looked at is taken away again.
-    const bool taken = ::flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // cannot be looked at, or whose name cannot, is taken away again.
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(handle);
+      continue;
+    }
     struct stat held {};
     struct stat named {};
-    if (!taken && ::fstat(handle, &held) != 0) {
+    const bool looked = ::fstat(handle, &held) == 0;
+    const int found = looked ? ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) : -1;
+    if (found == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      return {handle, Fault::kNone};
+    }
+    if (!looked || (found != 0 && errno != ENOENT)) {
       const Fault fault = last_fault();
       ::unlinkat(directory, name.c_str(), 0);
       ::close(handle);
       return {-1, fault};
-    }
-    if (!taken && ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-      return {handle, Fault::kNone};
     }
     ::close(handle);
   }
 }
 
 Fault PosixFileSystem::rename_at(int directory, const std::string& from, const std::string& to) {
-  if (::renameat(directory, from.c_str(), directory, to.c_str()) != 0) {
-    return last_fault();
-  }
-  // The entry through to the disk too; a directory that cannot be synced
-  // costs only that. A handle for the path alone syncs nothing (EBADF).
-  if (::fsync(directory) != 0 && errno == EBADF) {
+  return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? Fault::kNone
+                                                                         : last_fault();
+}
+
+Fault PosixFileSystem::sync_directory(int directory) {
+  int synced = retry([&] { return ::fsync(directory); });
+  if (synced != 0 && errno == EBADF) {
+    // A handle for the path alone syncs nothing: one that can be read is
+    // opened for it. A directory the user may not read cannot be synced by
+    // them at all, which costs only that.
     const int listing = open_listing(directory);
-    if (listing >= 0) {
-      ::fsync(listing);
-      ::close(listing);
+    if (listing < 0) {
+      return Fault::kNone;
     }
+    synced = retry([&] { return ::fsync(listing); });
+    const int error = errno;
+    ::close(listing);
+    errno = error;
   }
-  return Fault::kNone;
+  // EINVAL, EROFS: a file system with nothing to sync there.
+  return synced == 0 || errno == EINVAL || errno == EROFS ? Fault::kNone : last_fault();
 }
 
 Fault PosixFileSystem::remove_at(int directory, const std::string& name) {

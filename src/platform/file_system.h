@@ -184,9 +184,11 @@ class FileSystem {
   // kExists when the name is taken.
   virtual Opened create_private_at(int directory, const std::string& name) = 0;
   // Gives `from` the name `to` in one step, over whatever file has that name
-  // (a link there is replaced, not followed), and writes the directory's
-  // entry through to the disk.
+  // (a link there is replaced, not followed).
   virtual Fault rename_at(int directory, const std::string& from, const std::string& to) = 0;
+  // Writes the directory's entries (a rename made in it) through to the
+  // disk; a host or a file system that has nothing to sync there passes.
+  virtual Fault sync_directory(int directory) = 0;
   virtual Fault remove_at(int directory, const std::string& name) = 0;
   // The names in the directory, in byte order; empty when it cannot be read.
   virtual std::vector<std::string> list_at(int directory) = 0;

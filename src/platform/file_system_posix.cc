@@ -117,7 +117,7 @@ std::string directory_of(const std::string& path) {
 
 // Makes a rename last through a power cut: the directory's entry is written
 // to the disk too. A directory that cannot be synced costs only that.
-void sync_directory(const std::string& path) {
+void sync_directory_of(const std::string& path) {
   const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     ::fsync(directory);
@@ -255,7 +255,7 @@ Fault PosixFileSystem::rename(const std::string& from, const std::string& to, bo
   if (result != 0) {
     return last_fault();
   }
-  sync_directory(to);
+  sync_directory_of(to);
   return Fault::kNone;
 }
 

@@ -33,6 +33,7 @@ class PosixFileSystem final : public FileSystem {
   Opened create_at(int directory, const std::string& name) override;
   Opened create_private_at(int directory, const std::string& name) override;
   Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  Fault sync_directory(int directory) override;
   Fault remove_at(int directory, const std::string& name) override;
   std::vector<std::string> list_at(int directory) override;
   bool remove_leftover_at(int directory, const std::string& name) override;

@@ -53,6 +53,8 @@ class Win32FileSystem final : public FileSystem {
   Opened create_at(int directory, const std::string& name) override;
   Opened create_private_at(int directory, const std::string& name) override;
   Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  // The rename writes through to the disk (MOVEFILE_WRITE_THROUGH).
+  Fault sync_directory(int) override { return Fault::kNone; }
   Fault remove_at(int directory, const std::string& name) override;
   std::vector<std::string> list_at(int directory) override;
   bool remove_leftover_at(int directory, const std::string& name) override;

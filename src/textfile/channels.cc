@@ -348,6 +348,9 @@ void Channels::close_channel(int channel, Ending ending) {
   }
   if (closing->kept) {
     closing->kept->close();
+    if (const std::optional<ErrorNumber> number = closing->kept->unconfirmed()) {
+      unconfirmed_files_.push_back({closing->name, *number});
+    }
     return;
   }
   const Fault fault = file_system_.close(closing->handle);

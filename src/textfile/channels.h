@@ -189,6 +189,15 @@ class Channels {
   // holding an LF byte: a sign of a file saved with LF line ends.
   const std::vector<std::string>& files_with_line_feeds() const { return files_with_line_feeds_; }
 
+  // A file replaced whole that is in place, every byte synced, but whose
+  // last steps the disk did not confirm (the directory's sync, the close):
+  // the run did its job, and a power cut may yet take the file back.
+  struct Unconfirmed {
+    std::string name;  // As it was opened.
+    error::ErrorNumber number;
+  };
+  const std::vector<Unconfirmed>& unconfirmed_files() const { return unconfirmed_files_; }
+
  private:
   struct Entry;
   class Stretch;
@@ -246,6 +255,7 @@ class Channels {
   const Guarded* guarded_file(const platform::FileId& id) const;
   const Guarded* guarded_variant(const std::string& host_path) const;
   std::vector<std::string> files_with_line_feeds_;
+  std::vector<Unconfirmed> unconfirmed_files_;
   std::optional<platform::FileId> indexed_file_;
   LineIndex index_;
   struct CountPlan {

@@ -3,12 +3,16 @@
 // Each run must end in exactly one error line (or the fatal report, when the
 // failure hits the trap's own closing), exit with that error number, leave
 // the input files as they were and touch no file but the one being written.
+// A failure after a file was renamed into place (the directory's sync, the
+// close) is no failure of the run: it ends well and tells it on standard
+// error.
 
 #include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +38,37 @@ const std::map<std::string, int> kMessages = {
 struct Tally {
   int runs = 0;
   int fatal_reports = 0;
+  int unconfirmed = 0;  // Runs that ended well with a file the disk did not confirm.
 };
 
 enum class Persistence { kOnce, kFromThenOn };
+
+// What standard error tells of the files written whole that were in place
+// when `fault` first hit `call` after `renames` renames, the same call
+// failing again on the files after when it persists.
+std::string unconfirmed_lines(bool documentation, Call call, Fault fault, Persistence persistence,
+                              int renames) {
+  const std::vector<std::string> kept =
+      documentation ? std::vector<std::string>{"ADAGIOUS.DOC", "FILE_ID.DIZ"}
+                    : std::vector<std::string>{"DAILY.BBS"};
+  // The directory's sync fails as a write does.
+  const int number = expected_error(call == Call::kClose ? Call::kClose : Call::kWrite, fault);
+  std::string message;
+  for (const auto& [text, numbered] : kMessages) {
+    if (numbered == number) {
+      message = text;
+    }
+  }
+  const std::size_t first = static_cast<std::size_t>(renames) - 1;
+  const std::size_t last = persistence == Persistence::kOnce ? first : kept.size() - 1;
+  std::string lines;
+  for (std::size_t i = first; i <= last; ++i) {
+    lines += "adagious: warning: " + kept[i] +
+             " is in place, but the disk did not confirm it (error " + std::to_string(number) +
+             ", " + message + "); a power cut may still undo it\n";
+  }
+  return lines;
+}
 
 // The bulletin of a run that meets no failure.
 const std::string& todays_bulletin() {
@@ -76,11 +108,16 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   fake.file_system.read_size = 1000;
   int calls = 0;
   int open_reads = 0;
+  int renames = 0;  // Made, before the failure.
+  int renames_at_failure = 0;
   bool failed = false;
   Call failed_call = Call::kRead;
   int region_of_failure = 0;
   fake.file_system.fail = [&](Call call) {
     ++calls;
+    if (call == Call::kRename && !failed && calls != n) {
+      ++renames;
+    }
     if (call == Call::kOpenRead) {
       ++open_reads;
     }
@@ -88,11 +125,13 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
                          call == Call::kWrite || call == Call::kTruncate ||
                          call == Call::kOpenReplacement || call == Call::kCopyAttributes ||
                          call == Call::kSync || call == Call::kRename || call == Call::kFindPlace ||
-                         call == Call::kGivePermissions;
+                         call == Call::kGivePermissions || call == Call::kOpenedLook ||
+                         call == Call::kMadeLook;
     if (calls == n || (failed && persistence == Persistence::kFromThenOn && call == failed_call)) {
       if (!failed) {
         failed = true;
         failed_call = call;
+        renames_at_failure = renames;
         region_of_failure = documentation ? 10000 : (open_reads >= 3 || writing) ? 100 : 0;
       }
       return fault;
@@ -111,6 +150,19 @@ bool run_with_failure(bool documentation, Fault fault, Persistence persistence, 
   }
   if (expected_error(failed_call, fault) == 0) {
     EXPECT_EQ(status, 0);
+    return true;
+  }
+  if ((failed_call == Call::kSyncDirectory || failed_call == Call::kClose) &&
+      renames_at_failure > 0) {
+    SCOPED_TRACE(::testing::Message() << "call " << n << " fault " << static_cast<int>(fault));
+    ++tally.unconfirmed;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(fake.terminal.errors, unconfirmed_lines(documentation, failed_call, fault,
+                                                      persistence, renames_at_failure));
+    EXPECT_EQ(fake.file_system.open_handles(), 0);
+    if (!documentation) {
+      EXPECT_EQ(fake.file_system.contents("/work/DAILY.BBS"), todays_bulletin());
+    }
     return true;
   }
   SCOPED_TRACE(::testing::Message() << "call " << n << " (kind " << static_cast<int>(failed_call)
@@ -175,9 +227,10 @@ TEST(FaultInjection, EveryCallFailsInTurn) {
       }
     }
   }
-  std::printf("%d injected-fault runs, %d ended in the fatal report\n", tally.runs,
-              tally.fatal_reports);
+  std::printf("%d injected-fault runs, %d ended in the fatal report, %d with a file unconfirmed\n",
+              tally.runs, tally.fatal_reports, tally.unconfirmed);
   EXPECT_GT(tally.fatal_reports, 0);
+  EXPECT_GT(tally.unconfirmed, 0);
 }
 
 }  // namespace

@@ -126,6 +126,80 @@ bad=$(find "$WORK" -maxdepth 1 -name 'bad.*' | wc -l)
 [ "$bad" -eq 0 ] || fail "$case: $bad of $(cat "$WORK/reads") reads were not the whole bulletin"
 [ "$(cat "$WORK/reads")" -gt 100 ] || fail "$case: only $(cat "$WORK/reads") reads"
 
+# Faults the host reports around the rename, made by strace as the
+# operator, over a bulletin of yesterday: CALL:N fails the N-th call of
+# that name with EIO. A run that fails leaves yesterday's bulletin and no
+# other file; one whose fault came after the new bulletin was in place
+# ends as a run that met none, with the same screen and bulletin, and
+# tells standard error what the disk did not confirm.
+
+# traced_steps: the steps of a run over yesterday's bulletin, each as
+# WHAT=CALL:N: the look at the new file right after its making and its name
+# looked at after that, the directory's sync after the rename and the new
+# file's close.
+traced_steps() {
+  printf "yesterday's bulletin\r\n" >DAILY.BBS
+  operator_owns DAILY.BBS
+  clock_at 12:00:00
+  as_operator strace -f -qq -o trace -e trace=newfstatat,openat,renameat,fsync,close \
+    "${CLOCK[@]}" "$ADAGIOUS" >clean.out 2>clean.err </dev/null
+  cp DAILY.BBS clean.bbs
+  awk '
+    { call = $2; sub(/\(.*/, "", call); count[call]++ }
+    call == "openat" && /O_EXCL/ && /adagious/ { made = $NF; look = 1; next }
+    look && call == "newfstatat" { print "look=" call ":" count[call]; look = 0; name = 1; next }
+    name && call == "newfstatat" { print "name=" call ":" count[call]; name = 0 }
+    call == "renameat" { renamed = 1 }
+    renamed && call == "fsync" && !synced { print "sync=" call ":" count[call]; synced = 1 }
+    renamed && call == "close" && $0 ~ "^[0-9]+ +close\\(" made "\\)" && !closed {
+      print "close=" call ":" count[call]; closed = 1
+    }' trace
+  rm -f trace
+}
+
+# run_failing CALL:N: the run with that call failing with EIO.
+run_failing() {
+  printf "yesterday's bulletin\r\n" >DAILY.BBS
+  operator_owns DAILY.BBS
+  clock_at 12:00:00
+  set +e
+  as_operator strace -f -qq -o /dev/null -e trace="${1%:*}" -e inject="${1%:*}:error=EIO:when=${1#*:}" \
+    "${CLOCK[@]}" "$ADAGIOUS" >out 2>err </dev/null
+  status=$?
+  set -e
+}
+
+case="faults around the rename"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+: >out
+: >err
+operator_owns out err
+steps=$(traced_steps)
+[ "$(wc -w <<<"$steps")" -eq 4 ] || fail "$case: steps traced: $steps"
+for step in $steps; do
+  case="a disk error at the ${step%%=*} step (${step#*=})"
+  run_failing "${step#*=}"
+  rm -f clean.bbs.cmp
+  case ${step%%=*} in
+    look | name)
+      expect_status 57
+      expect_in out "ERROR # 57 At 100 - HELP SCREEN"
+      expect_error_line "adagious: error 57 (Device I/O error) at 100: DAILY.BBS"
+      [ "$(cat DAILY.BBS)" = "yesterday's bulletin"$'\r' ] || fail "$case: the bulletin changed"
+      ;;
+    *)
+      expect_status 0
+      expect_same out clean.out
+      expect_same DAILY.BBS clean.bbs
+      expect_error_line "adagious: warning: DAILY.BBS is in place, but the disk did not confirm it (error 57, Device I/O error); a power cut may still undo it"
+      ;;
+  esac
+  [ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS clean.bbs clean.err clean.out err out " ] ||
+    fail "$case: left $(entries)"
+done
+
 # inode FILE: its inode number.
 inode() { stat -c %i "$1"; }
 

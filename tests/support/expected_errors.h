@@ -47,6 +47,9 @@ constexpr ExpectedErrors kExpectedErrors[] = {
     {Call::kGivePermissions, {75, 75, 75, 75, 70, 70, 75, 61, 71, 72, 68, 57, 75}},
     {Call::kSync, {75, 75, 75, 75, 70, 70, 75, 61, 71, 72, 68, 57, 75}},
     {Call::kRename, {75, 75, 75, 75, 0, 70, 75, 61, 71, 72, 68, 57, 75}},
+    // A file gone at its open is made anew, as with kOpenWrite.
+    {Call::kOpenedLook, {0, 76, 75, 75, 70, 70, 67, 67, 71, 72, 68, 67, 67}},
+    {Call::kMadeLook, {76, 76, 0, 75, 70, 70, 67, 67, 71, 72, 68, 57, 67}},
 };
 
 // The entry of kExpectedErrors for a call and a fault; -1 when there is none.

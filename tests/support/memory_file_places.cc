@@ -47,8 +47,21 @@ platform::Place MemoryFileSystem::find_place(const std::string& path) {
   return {held.handle, resolved.substr(resolved.rfind('/') + 1), Fault::kNone, {}};
 }
 
+void MemoryFileSystem::let_go(int handle) {
+  const std::shared_ptr<Node> node = handles_.at(handle).node;
+  handles_.erase(handle);
+  note_gone(node);
+}
+
 platform::Opened MemoryFileSystem::open_write_at(int directory, const std::string& name) {
-  return open(path_at(directory, name), Call::kOpenWrite);
+  const platform::Opened opened = open(path_at(directory, name), Call::kOpenWrite);
+  if (opened.fault == Fault::kNone) {
+    if (const Fault fault = fail(Call::kOpenedLook); fault != Fault::kNone) {
+      let_go(opened.handle);
+      return {-1, fault};
+    }
+  }
+  return opened;
 }
 
 platform::Opened MemoryFileSystem::create_at(int directory, const std::string& name) {
@@ -71,6 +84,12 @@ platform::Opened MemoryFileSystem::create_private_at(int directory, const std::s
   }
   add_file(path, "");
   const platform::Opened made = keep(files_.at(path));
+  if (const Fault fault = fail(Call::kMadeLook); fault != Fault::kNone) {
+    let_go(made.handle);
+    --files_.at(path)->links;
+    files_.erase(path);
+    return {-1, fault};
+  }
   handles_.at(made.handle).locked = true;
   return made;
 }

@@ -30,6 +30,12 @@ enum class Call {
   kSync,
   kRename,
   kRemove,
+  // The host's look at a file right after it opened it for writing, or
+  // made the new file for this run alone (fcntl, fstat on POSIX): the
+  // handle is let go again, and a new file taken away.
+  kOpenedLook,
+  kMadeLook,
+  kSyncDirectory,
 };
 
 // A file system held in memory, with a working directory of "/work". Reads
@@ -38,8 +44,8 @@ enum class Call {
 //
 // It models a power cut, as a disk with a write cache has it: the bytes
 // written to a file reach the disk only at a sync of it, while a name made,
-// renamed or removed is on the disk once the call returns (the host's
-// rename syncs the directory). A file a test adds is on the disk already.
+// renamed or removed is on the disk once the call returns, as if each
+// directory were synced at once. A file a test adds is on the disk already.
 // With `power_cut_at` set to n, the n-th host call cuts the power before it
 // does anything: every file holds again what the disk has of it, and that
 // call and every later one fails with kNotReady and changes nothing, until
@@ -132,6 +138,11 @@ class MemoryFileSystem final : public platform::FileSystem {
   platform::Opened create_at(int directory, const std::string& name) override;
   platform::Opened create_private_at(int directory, const std::string& name) override;
   platform::Fault rename_at(int directory, const std::string& from, const std::string& to) override;
+  // A name made, renamed or removed is on the disk at once: this passes or
+  // fails and changes nothing.
+  platform::Fault sync_directory(int) override {
+    return cut_here() ? platform::Fault::kNotReady : fail(Call::kSyncDirectory);
+  }
   platform::Fault remove_at(int directory, const std::string& name) override;
   std::vector<std::string> list_at(int directory) override;
   bool remove_leftover_at(int directory, const std::string& name) override;
@@ -173,6 +184,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   // Notes the inode number of a file whose last name or handle went.
   void note_gone(const std::shared_ptr<Node>& node);
   void give_back_space(std::size_t bytes);
+  // Lets a handle go with no host call, as a failed open does.
+  void let_go(int handle);
   std::vector<std::uint64_t> free_inodes_;
   // Counts a host call; true when the power is off for it.
   bool cut_here();

@@ -49,6 +49,9 @@ inline int number_when_failing(testkit::Call failing, platform::Fault fault) {
       case testkit::Call::kGivePermissions:
       case testkit::Call::kSync:
       case testkit::Call::kRename:
+      case testkit::Call::kOpenedLook:
+      case testkit::Call::kMadeLook:
+      case testkit::Call::kSyncDirectory:
         files.open_for_writing("OUT", 1);
         files.write_line(1, "new");
         files.close(1);
