@@ -122,7 +122,15 @@ struct Importer::State : InputState {
   std::uint64_t dropped = 0;
   std::uint64_t skipped = 0;
   std::string decoded;
-  Cleaned cleaned;
+  Cleaned cleaning;  // The quote being made.
+  // The quote made last, which waits for its look-up in the repeat table
+  // until the next is made.
+  struct Waiting {
+    bool held = false;
+    Cleaned cleaned;
+    rules::Digest digest;
+    std::uint64_t line = 0;
+  } waiting;
   std::string loosened;
 
   void begin(std::string_view input, Taking how_taken);
@@ -136,6 +144,7 @@ struct Importer::State : InputState {
   void end_line(std::string_view text, bool too_long);
   void end_record(std::string_view raw, std::uint64_t at_line, bool too_long);
   void drop(std::string_view why, std::uint64_t at_line);
+  void finish_waiting();
   std::string encoding_told() const;
 };
 
@@ -231,6 +240,7 @@ void Importer::State::split(std::string_view bytes) {
 }
 
 void Importer::State::release_held() {
+  finish_waiting();  // Its findings come before those of what is held.
   const Told told = tell_encoding(held);
   encoding = told.encoding;
   if (!told.sure) {
@@ -316,6 +326,7 @@ void Importer::State::end() {
     end_record(record, record_line, record_too_long);
     record_open = false;
   }
+  finish_waiting();
   if (taking == Taking::kAsQuoteFile) {
     how += console::printable(name) + ": added to: " + counted(records, "quote", "quotes") +
            " kept as they stand\n";
@@ -337,6 +348,7 @@ std::string Importer::State::encoding_told() const {
 }
 
 void Importer::State::pass_over(std::string_view why) {
+  finish_waiting();
   stage = Stage::kPassedOver;
   held.clear();
   findings.warn(name, "skipped: " + std::string(why), 0);
@@ -374,6 +386,7 @@ void Importer::State::end_line(std::string_view text, bool too_long) {
 }
 
 void Importer::State::drop(std::string_view why, std::uint64_t at_line) {
+  finish_waiting();  // Its findings come first.
   findings.warn(name, "dropped: " + std::string(why), at_line);
   ++dropped;
 }
@@ -382,6 +395,7 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
   ++records;
   ++read;
   if (taking == Taking::kAsQuoteFile) {
+    finish_waiting();
     const rules::Digest digest = rules::digest_line(raw, loosened);
     kept.add(digest.loose, digest.exact);
     sink.take(raw);
@@ -392,14 +406,14 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
     drop("is longer than the 32,766 bytes a run takes", at_line);
     return;
   }
-  clean_quote(raw, {encoding, layout == Layout::kFortune, options.keep_codes}, cleaned);
-  const std::string& text = cleaned.text;
-  if (cleaned.malformed) {
+  clean_quote(raw, {encoding, layout == Layout::kFortune, options.keep_codes}, cleaning);
+  const std::string& text = cleaning.text;
+  if (cleaning.malformed) {
     drop("holds bytes that are not " + std::string(encoding_name(encoding)), at_line);
     return;
   }
-  if (cleaned.lacking) {
-    drop("holds " + why_lacking(*cleaned.lacking), at_line);
+  if (cleaning.lacking) {
+    drop("holds " + why_lacking(*cleaning.lacking), at_line);
     return;
   }
   if (text.empty()) {
@@ -417,6 +431,25 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
     }
   }
   const rules::Digest digest = rules::digest_line(text, loosened);
+  // The table's slot is asked for now and looked at once the next quote
+  // is made, by when it has come from memory.
+  kept.prefetch(digest.loose);
+  finish_waiting();
+  std::swap(cleaning, waiting.cleaned);
+  waiting.digest = digest;
+  waiting.line = at_line;
+  waiting.held = true;
+}
+
+// The rest of the quote made last: dropped as a repeat, or told and kept.
+void Importer::State::finish_waiting() {
+  if (!waiting.held) {
+    return;
+  }
+  waiting.held = false;
+  const Cleaned& cleaned = waiting.cleaned;
+  const rules::Digest& digest = waiting.digest;
+  const std::uint64_t at_line = waiting.line;
   const RepeatTable::Found found = kept.add(digest.loose, digest.exact);
   if (found == RepeatTable::Found::kExact) {
     drop("repeats an earlier quote", at_line);
@@ -433,8 +466,8 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
     findings.warn(name, "repeats an earlier quote but for case and blanks: kept", at_line);
   }
   // What the check would tell of the quote in the file written.
-  rules::check_quote(findings, name, at_line, text, 0, digest.plain);
-  sink.take(text);
+  rules::check_quote(findings, name, at_line, cleaned.text, 0, digest.plain);
+  sink.take(cleaned.text);
   ++written;
 }
 
@@ -476,6 +509,7 @@ void Importer::end() {
 }
 
 void Importer::skip(std::string_view name, std::string_view why) {
+  state_->finish_waiting();
   state_->findings.warn(name, "skipped: " + std::string(why), 0);
   ++state_->skipped;
 }

@@ -1,73 +1,241 @@
 #include "importer/repeat_table.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace adagious::importer {
 
 namespace {
 
-constexpr std::size_t kFirstSlots = 64;
+static_assert(std::endian::native == std::endian::little, "slots are read as little-endian words");
 
-// The part a hash is kept in, by its top bits, and the slot it starts
-// looking from there, by bits the part's choice leaves free.
-std::size_t part_of(std::uint64_t loose) {
-  return static_cast<std::size_t>(loose >> 56);
+// A slot, as a little-endian word: how far past its home it stands, plus
+// one (0 marks a free slot); the tag; and the offset of the loosened bits
+// from the first its home takes. Slots of one home stand in the order of
+// offset and tag, and homes in their order, so a part is sorted by the
+// bits it keeps.
+constexpr unsigned kDistanceBits = 5;
+constexpr std::uint64_t kDistanceMask = (std::uint64_t{1} << kDistanceBits) - 1;
+constexpr std::uint64_t kFarthest = kDistanceMask - 1;
+constexpr unsigned kTagBits = 18;
+constexpr std::uint64_t kTagMask = (std::uint64_t{1} << kTagBits) - 1;
+constexpr unsigned kOffsetShift = kDistanceBits + kTagBits;
+constexpr unsigned kLooseBits = 32;  // Below the 8 that choose the part.
+constexpr std::uint64_t kFirstHomes = 64;
+// A part is made bigger once its slots are this full.
+constexpr std::uint64_t kFullTenths = 9;
+
+// The home of loosened bits `y` among `homes`: the homes split the values
+// `y` can take evenly, in their order.
+std::uint64_t home_of(std::uint64_t y, std::uint64_t homes) {
+  return (y * homes) >> kLooseBits;
 }
-std::size_t home_slot(std::uint64_t loose, std::size_t slots) {
-  return static_cast<std::size_t>(loose >> 7) & (slots - 1);
+
+// The first value of `y` whose home is `home` among `homes`, the ceiling
+// of home * 2^32 / homes: by a multiply with the reciprocal of `homes`,
+// made once, and one step to mend the quotient's rounding.
+class Firsts {
+ public:
+  explicit Firsts(std::uint64_t homes) : homes_(homes), reciprocal_(~std::uint64_t{0} / homes) {}
+  std::uint64_t at(std::uint64_t home) const {
+    // (home * 2^32 * reciprocal) / 2^64 in two halves of the reciprocal;
+    // home is below 2^32.
+    const std::uint64_t whole = home << kLooseBits;
+    std::uint64_t quotient =
+        home * (reciprocal_ >> kLooseBits) + ((home * (reciprocal_ & 0xFFFFFFFFU)) >> kLooseBits);
+    std::uint64_t rest = whole - quotient * homes_;
+    if (rest >= homes_) {
+      ++quotient;
+      rest -= homes_;
+    }
+    return quotient + (rest != 0 ? 1 : 0);
+  }
+
+ private:
+  std::uint64_t homes_;
+  std::uint64_t reciprocal_;  // Of homes, below 2^64 / homes by less than one.
+};
+
+// The slots of a part: as many as its homes and as many more as a slot may
+// stand past its home, and one that is always free, after which none is
+// looked at.
+std::uint64_t slot_count(std::uint64_t homes) {
+  return homes + kFarthest + 1;
+}
+
+// How a part of `homes` lays its slots out.
+// The bytes of a slot in a part of `homes`: the offsets from a home's
+// first value are fewer the more homes there are.
+std::uint32_t width_for(std::uint64_t homes) {
+  const std::uint64_t widest = ((std::uint64_t{1} << kLooseBits) + homes - 1) / homes;
+  const auto offset_bits = static_cast<std::uint32_t>(std::bit_width(widest - 1));
+  return (kOffsetShift + offset_bits + 7) / 8;
+}
+
+std::uint64_t load(const std::uint8_t* slots, std::uint32_t width, std::uint64_t slot) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, slots + slot * width, sizeof word);  // The storage has 8 bytes of slack.
+  return word & ((std::uint64_t{1} << (8 * width)) - 1);
+}
+
+void store(std::uint8_t* slots, std::uint32_t width, std::uint64_t slot, std::uint64_t word) {
+  std::memcpy(slots + slot * width, &word, width);
 }
 
 }  // namespace
 
-RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
-  if (loose == 0) {
-    loose = 1;
+struct RepeatTable::Key {
+  std::uint64_t y;    // The loosened hash's bits below the part's.
+  std::uint64_t tag;  // The hash as it stands, its low bits.
+};
+
+std::size_t RepeatTable::bytes() const {
+  std::size_t total = 0;
+  for (const Part& part : parts_) {
+    total += part.slots.size();
   }
-  const auto tag = static_cast<std::uint32_t>(exact);
-  Part& part = parts_[part_of(loose)];
-  if ((part.size + 1) * 4 > part.slots * 3) {
+  return total;
+}
+
+void RepeatTable::prefetch(std::uint64_t loose) const {
+  const Part& part = parts_[loose >> 56];
+  if (part.homes != 0) {
+    const std::uint64_t home = home_of((loose >> 24) & 0xFFFFFFFFU, part.homes);
+    __builtin_prefetch(part.slots.data() + home * part.width);
+  }
+}
+
+RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
+  const std::size_t index = loose >> 56;
+  Part& part = parts_[index];
+  const Key key{(loose >> 24) & 0xFFFFFFFFU, exact & kTagMask};
+  Found spilled = Found::kNew;
+  if (!spilled_.empty()) {
+    spilled = find_spilled(index, key);
+    if (spilled == Found::kExact) {
+      return spilled;
+    }
+  }
+  if (part.homes == 0 || (part.size + 1) * 10 > part.homes * kFullTenths) {
     grow(part);
   }
   Found found = Found::kNew;
-  for (std::size_t slot = home_slot(loose, part.slots);; slot = (slot + 1) & (part.slots - 1)) {
-    std::uint32_t* const words = &part.words[slot * 3];
-    const std::uint64_t there = words[0] | std::uint64_t{words[1]} << 32;
-    if (there == 0) {
-      put(words, loose, tag);
-      ++part.size;
-      ++size_;
-      return found;
-    }
-    if (there == loose) {
-      if (words[2] == tag) {
-        return Found::kExact;
-      }
-      found = Found::kLoose;
-    }
+  bool placed = insert(part, key, found);
+  if (!placed && part.size * 2 >= part.homes) {
+    grow(part);  // Too many slots of the key's neighbourhood taken.
+    placed = insert(part, key, found);
   }
+  if (found == Found::kExact) {
+    return found;
+  }
+  if (!placed) {
+    // So many keys of a part that is far from full stand at one home (more
+    // quotes than a home's neighbourhood holds differ in case and blanks
+    // alone) that a bigger part would not help.
+    spilled_[spilled_key(index, key.y)].push_back(static_cast<std::uint32_t>(key.tag));
+  }
+  ++size_;
+  part.size += placed ? 1 : 0;
+  return found == Found::kLoose || spilled == Found::kLoose ? Found::kLoose : Found::kNew;
 }
 
-void RepeatTable::put(std::uint32_t* words, std::uint64_t loose, std::uint32_t tag) {
-  words[0] = static_cast<std::uint32_t>(loose);
-  words[1] = static_cast<std::uint32_t>(loose >> 32);
-  words[2] = tag;
+std::uint64_t RepeatTable::spilled_key(std::size_t part, std::uint64_t y) {
+  return std::uint64_t{part} << kLooseBits | y;
+}
+
+RepeatTable::Found RepeatTable::find_spilled(std::size_t part, const Key& key) const {
+  const auto found = spilled_.find(spilled_key(part, key.y));
+  if (found == spilled_.end()) {
+    return Found::kNew;
+  }
+  const std::vector<std::uint32_t>& tags = found->second;
+  return std::find(tags.begin(), tags.end(), key.tag) != tags.end() ? Found::kExact : Found::kLoose;
+}
+
+bool RepeatTable::insert(Part& part, const Key& key, Found& found) {
+  std::uint8_t* const slots = part.slots.data();
+  const std::uint32_t width = part.width;
+  const std::uint64_t home = home_of(key.y, part.homes);
+  const std::uint64_t offset = key.y - Firsts(part.homes).at(home);
+  const std::uint64_t order = offset << kTagBits | key.tag;
+  // The first slot that is free or holds bits after the key's.
+  std::uint64_t at = home;
+  std::uint64_t word = load(slots, width, at);
+  for (; (word & kDistanceMask) != 0; word = load(slots, width, ++at)) {
+    const std::uint64_t its_home = at - ((word & kDistanceMask) - 1);
+    if (its_home > home || (its_home == home && word >> kDistanceBits >= order)) {
+      break;
+    }
+  }
+  // Slots of the same loosened bits stand together, the key's place among
+  // them or beside them.
+  const auto same_loose = [&](std::uint64_t slot, std::uint64_t there) {
+    return (there & kDistanceMask) != 0 && slot - ((there & kDistanceMask) - 1) == home &&
+           there >> kOffsetShift == offset;
+  };
+  if (same_loose(at, word) && (word >> kDistanceBits & kTagMask) == key.tag) {
+    found = Found::kExact;
+    return true;
+  }
+  found = same_loose(at, word) || (at > 0 && same_loose(at - 1, load(slots, width, at - 1)))
+              ? Found::kLoose
+              : Found::kNew;
+  if (at - home > kFarthest) {
+    return false;
+  }
+  // The slots from `at` up to the next free one move one on.
+  std::uint64_t free = at;
+  for (; (word & kDistanceMask) != 0; word = load(slots, width, ++free)) {
+    if ((word & kDistanceMask) > kFarthest) {
+      return false;
+    }
+  }
+  std::memmove(slots + (at + 1) * width, slots + at * width, (free - at) * width);
+  for (std::uint64_t moved = at + 1; moved <= free; ++moved) {
+    ++slots[moved * width];  // One farther from its home: the low bits count it.
+  }
+  store(slots, width, at, order << kDistanceBits | (at - home + 1));
+  return true;
 }
 
 void RepeatTable::grow(Part& part) {
-  const std::size_t slots = part.slots == 0 ? kFirstSlots : part.slots * 2;
-  std::vector<std::uint32_t> words(slots * 3, 0);
-  for (std::size_t old = 0; old < part.slots; ++old) {
-    const std::uint32_t* const from = &part.words[old * 3];
-    const std::uint64_t loose = from[0] | std::uint64_t{from[1]} << 32;
-    if (loose == 0) {
-      continue;
+  std::uint64_t homes = part.homes == 0 ? kFirstHomes : part.homes + part.homes / 5;
+  for (;; homes += homes / 5) {
+    const std::uint32_t width = width_for(homes);
+    std::vector<std::uint8_t> slots(slot_count(homes) * width + sizeof(std::uint64_t), 0);
+    // The slots taken in their order, which is the order of their bits in
+    // the bigger part too: each goes to its new home or just after the
+    // one before it.
+    Firsts old_firsts(std::max<std::uint64_t>(part.homes, 1));
+    Firsts new_firsts(homes);
+    std::uint64_t next = 0;
+    bool fits = true;
+    for (std::uint64_t at = 0; part.homes != 0 && at < slot_count(part.homes) && fits; ++at) {
+      const std::uint64_t word = load(part.slots.data(), part.width, at);
+      if ((word & kDistanceMask) == 0) {
+        continue;
+      }
+      const std::uint64_t old_home = at - ((word & kDistanceMask) - 1);
+      const std::uint64_t y = old_firsts.at(old_home) + (word >> kOffsetShift);
+      const std::uint64_t home = home_of(y, homes);
+      const std::uint64_t slot = std::max(home, next);
+      if (slot - home > kFarthest) {
+        fits = false;
+        break;
+      }
+      const std::uint64_t order =
+          (y - new_firsts.at(home)) << kTagBits | (word >> kDistanceBits & kTagMask);
+      store(slots.data(), width, slot, order << kDistanceBits | (slot - home + 1));
+      next = slot + 1;
     }
-    std::size_t slot = home_slot(loose, slots);
-    while ((words[slot * 3] | words[slot * 3 + 1]) != 0) {
-      slot = (slot + 1) & (slots - 1);
+    if (fits) {
+      part.slots = std::move(slots);
+      part.homes = homes;
+      part.width = width;
+      return;
     }
-    put(&words[slot * 3], loose, from[2]);
   }
-  part.words = std::move(words);
-  part.slots = slots;
 }
 
 }  // namespace adagious::importer

@@ -3,17 +3,31 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace adagious::importer {
 
-// The quotes kept so far, as the check's digests of them: for each, the
-// 64-bit hash of the quote loosened (case and runs of blanks left out of
-// account) and 32 bits of the hash of the quote as it stands, 12 bytes a
-// slot in open tables that are at most three quarters full (16 to 32
-// bytes a quote). Two quotes with both hashes equal are taken for one; the
-// chance that two distinct quotes of ten million share 96 bits is below
-// one in 10^14.
+// The quotes kept so far, as bits of the check's digests of them: 40 bits
+// of the hash of the quote loosened (case and runs of blanks left out of
+// account) and 18 bits of the hash of the quote as it stands, which is 5
+// bytes a quote or a little more once ten million are kept.
+//
+// Two quotes with both parts equal are taken for one, and the later is
+// dropped. Of n distinct quotes, about n * n / 2^59 pairs share the 58
+// bits by chance: 1 in 6,000 for ten million, 1 in 600,000 for a million.
+// Two that differ in case or blanks alone share the 40 bits by right, and
+// 1 in 2^18 of such pairs the 18 as well. n * n / 2^41 pairs of distinct
+// quotes seem to differ in case and blanks alone: one in two for a million,
+// which is told and does no harm (both are kept).
+//
+// The table is 256 parts, chosen by the loosened hash's top bits, each an
+// open table of slots in the order of the bits they keep: a slot's place
+// (its "home") is found from the bits that follow, as they would split the
+// slots evenly, so the slot keeps only how far past its home it stands
+// and the bits its home does not tell. A part that grows is made a fifth
+// bigger in one sweep, so the table is never less than three quarters
+// full and a growth holds a 256th of it twice.
 class RepeatTable {
  public:
   enum class Found : std::uint8_t {
@@ -24,24 +38,32 @@ class RepeatTable {
 
   // Looks the quote up by its two hashes and adds it when it is not there.
   Found add(std::uint64_t loose, std::uint64_t exact);
+  // Asks for the memory add() will look at first for these hashes, so that
+  // it is there by the time the call comes.
+  void prefetch(std::uint64_t loose) const;
 
   std::size_t size() const { return size_; }
+  // The bytes the slots take.
+  std::size_t bytes() const;
 
  private:
-  // One of 256 open tables, chosen by the loosened hash's top bits, so that
-  // a table that grows moves a 256th of the quotes, not all of them. Three
-  // words a slot, so that a look-up reads one place: the loosened hash, low
-  // half first (0 marks a free slot, so a hash of 0 is kept as 1), and the
-  // tag of the hash as it stands.
   struct Part {
-    std::vector<std::uint32_t> words;
-    std::size_t slots = 0;
-    std::size_t size = 0;
+    std::vector<std::uint8_t> slots;
+    std::uint64_t homes = 0;  // The slots a home can be; as many more follow.
+    std::uint64_t size = 0;   // The slots taken.
+    std::uint32_t width = 0;  // The bytes of a slot.
   };
+  struct Key;
+  // Adds the key to the part unless it is there, telling which; false when
+  // the key's neighbourhood has no room, and the part must grow first.
+  static bool insert(Part& part, const Key& key, Found& found);
   static void grow(Part& part);
-  static void put(std::uint32_t* words, std::uint64_t loose, std::uint32_t tag);
+  static std::uint64_t spilled_key(std::size_t part, std::uint64_t y);
+  Found find_spilled(std::size_t part, const Key& key) const;
 
   std::array<Part, 256> parts_;
+  // The tags of keys no slot could be found for, by their loosened bits.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> spilled_;
   std::size_t size_ = 0;
 };
 
