@@ -103,9 +103,8 @@ struct StandIn {
 
 #include "importer/code_tables.inc"
 
-}  // namespace
-
-std::optional<std::string_view> code_page_437_bytes(char32_t code_point) {
+// code_page_437_bytes() looked up in the tables.
+std::optional<std::string_view> looked_up(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) {
     return kPrintableAscii.substr(code_point - 0x20, 1);
   }
@@ -124,6 +123,37 @@ std::optional<std::string_view> code_page_437_bytes(char32_t code_point) {
     return found->bytes;
   }
   return std::nullopt;
+}
+
+// The characters most text holds (the Latin letters with marks, the Greek,
+// the Cyrillic, the curly quotes and dashes) each have the answer made
+// ready; a view with no data is no answer.
+constexpr char32_t kReady = 0x2200;
+
+const std::array<std::string_view, kReady>& ready_answers() {
+  static const std::array<std::string_view, kReady> answers = [] {
+    std::array<std::string_view, kReady> made{};
+    for (char32_t point = 0; point < kReady; ++point) {
+      if (const std::optional<std::string_view> bytes = looked_up(point)) {
+        made[point] = bytes->data() != nullptr ? *bytes : std::string_view("");
+      }
+    }
+    return made;
+  }();
+  return answers;
+}
+
+}  // namespace
+
+std::optional<std::string_view> code_page_437_bytes(char32_t code_point) {
+  if (code_point < kReady) {
+    const std::string_view answer = ready_answers()[code_point];
+    if (answer.data() == nullptr) {
+      return std::nullopt;
+    }
+    return answer;
+  }
+  return looked_up(code_point);
 }
 
 std::optional<std::string> to_code_page_437(char32_t code_point) {

@@ -78,8 +78,8 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     }
     const std::string_view rest = text.substr(at);
     // The codes the bulletin uses take no column; any other @...@ may show
-    // as text on a caller's screen.
-    const codes::Code code = codes::code_at(rest);
+    // as text on a caller's screen. Every code begins with an '@'.
+    const codes::Code code = rest[0] == '@' ? codes::code_at(rest) : codes::Code{};
     if (code.kind != codes::CodeKind::kNone) {
       at += code.length;
       continue;
@@ -97,8 +97,7 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
     }
     const auto byte = static_cast<std::uint8_t>(rest[0]);
     controls = controls || byte == 0x1B || byte == 0x07 || byte == 0x08;
-    const std::size_t sequence = utf8_sequence(text, at);
-    utf8 = utf8 || sequence != 0;
+    utf8 = utf8 || (byte >= 0x80 && utf8_sequence(text, at) != 0);
     ++at;
   }
   check_width(report, file, line, frame + display::display_width(text), frame);
