@@ -222,6 +222,32 @@ feed_fifo() {
 }
 read_so_far() { sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null || echo 0; }
 
+# wait_until_held STRACE_PID CALL [FLAG]: waits (up to 20 s) until the
+# program strace runs as STRACE_PID stands at the entry of CALL (openat or
+# fsync), with FLAG set in openat's flags when given, as a delay_enter
+# injection holds it there. A fixed sleep is not enough on a loaded host: the
+# program may not have reached the call yet.
+wait_until_held() {
+  local tracer=$1 call=$2 flag=${3:-0} number tracee fields
+  case "$(uname -m):$call" in
+    x86_64:openat) number=257 ;;
+    x86_64:fsync) number=74 ;;
+    aarch64:openat) number=56 ;;
+    aarch64:fsync) number=82 ;;
+    *) fail "$case: no call number for $call here" ;;
+  esac
+  for _ in $(seq 1 2000); do
+    for tracee in $(pgrep -P "$tracer" || true); do
+      read -ra fields <"/proc/$tracee/syscall" 2>/dev/null || continue
+      [ "${fields[0]:-}" = "$number" ] || continue
+      [ "$flag" = 0 ] || (( ${fields[3]} & flag )) || continue
+      return 0
+    done
+    sleep 0.01
+  done
+  fail "$case: the program never reached $call"
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2

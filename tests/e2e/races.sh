@@ -64,7 +64,7 @@ set +e
 strace -f -qq -o /dev/null -e trace=openat -e inject=openat:delay_enter=500000:when="$create" \
   "$ADAGIOUS" >out 2>err </dev/null &
 pid=$!
-sleep 0.25
+wait_until_held "$pid" openat 0x40 # O_CREAT
 ln -sf ADAGIOUS.DAT DAILY.BBS
 wait "$pid"
 status=$?

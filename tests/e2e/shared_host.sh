@@ -123,7 +123,7 @@ if needs_root; then
       "${CLOCK[@]}" "$ADAGIOUS" >/dev/null 2>&1 </dev/null
   ) &
   pid=$!
-  sleep 0.8
+  wait_until_held "$pid" fsync
   as_other bash -c 'shopt -s nullglob; for f in .??*; do printf OTHERUSER 2>/dev/null >>"$f"; done' || true
   wait "$pid" || fail "$case: the run failed"
   [ "$(bulletin_lines DAILY.BBS)" = 16 ] && ! grep -q OTHERUSER DAILY.BBS ||
