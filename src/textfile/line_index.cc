@@ -17,7 +17,7 @@ void LineIndex::note(const Checkpoint& checkpoint) {
   if (lines != next_) {
     return;
   }
-  if (checkpoints_.size() == kCapacity && thins_) {
+  if (checkpoints_.size() == capacity_ && thins_) {
     // Checkpoints stand at 1, 2, 3, ... times the spacing; keep the even ones.
     std::size_t kept = 0;
     for (std::size_t i = 1; i < checkpoints_.size(); i += 2) {
@@ -52,6 +52,12 @@ LineIndex LineIndex::of(std::uint64_t lines, std::vector<Checkpoint> checkpoints
   index.checkpoints_ = std::move(checkpoints);
   index.checkpoints_.reserve(kCapacity);
   index.next_ = (lines / index.spacing_ + 1) * index.spacing_;
+  return index;
+}
+
+LineIndex LineIndex::holding(std::size_t capacity) {
+  LineIndex index;
+  index.capacity_ = capacity;
   return index;
 }
 

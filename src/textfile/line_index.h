@@ -50,6 +50,10 @@ class LineIndex {
   // lines and keeps each (up to kCapacity): what a count of one stretch of
   // a file notes for the index of the whole.
   static LineIndex wanting(std::uint64_t first, std::uint64_t spacing);
+  // An index that keeps up to `capacity` line starts, thinning out as a
+  // count's does: what the count of one stretch of a file keeps, so that a
+  // line start in it can be looked for from close in front.
+  static LineIndex holding(std::size_t capacity);
 
   // Offers a line start; kept when its line count falls on the spacing.
   // REQUIRES: called with increasing line counts.
@@ -72,6 +76,7 @@ class LineIndex {
   std::uint64_t spacing_ = kFirstSpacing;
   std::uint64_t next_ = kFirstSpacing;
   bool thins_ = true;  // False for a stretch's index, which keeps all it wants.
+  std::size_t capacity_ = kCapacity;
 };
 
 }  // namespace adagious::textfile

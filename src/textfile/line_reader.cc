@@ -251,12 +251,12 @@ void LineReader::visit_lines(LineVisitor& visitor) {
   }
 }
 
-std::uint64_t LineReader::count_lines() {
+std::uint64_t LineReader::count_lines(std::uint64_t last) {
   std::uint64_t count = 0;
   DropBytes sink;
   counting_ = true;
-  while (!end_of_file()) {
-    count += count_whole_lines();
+  while (lines_read_ < last && !end_of_file()) {
+    count += count_whole_lines(last);
     if (end_of_file()) {
       break;
     }
@@ -286,15 +286,16 @@ void LineReader::count_again() {
 // Ctrl-Z and no CR right after a data LF is taken whole from its summary,
 // since every CR in it ends a line; any other batch is walked line byte by
 // line byte (count_exactly). Stops at the start of the line that meets a
-// Ctrl-Z, that may reach the length limit, that the index wants next, or that
-// runs to the end of the buffer; scan_line()'s byte rules take over there.
+// Ctrl-Z, that may reach the length limit, that the index wants next, that
+// is the `last`, or that runs to the end of the buffer; scan_line()'s byte
+// rules take over there.
 // One byte past the last block stays in the buffer, so that an LF right
 // after a last CR is known to be that line end's own.
 // REQUIRES: position_ is at a line start.
-std::uint64_t LineReader::count_whole_lines() {
+std::uint64_t LineReader::count_whole_lines(std::uint64_t last) {
   const std::uint64_t first_line = lines_read_;
   Walk walk;
-  walk.stop_before = index_ != nullptr ? index_->wanted() : UINT64_MAX;
+  walk.stop_before = std::min(last, index_ != nullptr ? index_->wanted() : UINT64_MAX);
   walk.line_start = position_;
   std::size_t at = position_;
   const std::uint8_t line_end = line_feed_ends() ? kLineFeed : kCarriageReturn;

@@ -60,8 +60,9 @@ class LineReader {
   // kInputPastEndOfFile (62). Raises kIllegalFunctionCall (5) for a line of
   // 32,767 bytes or more, and the read faults.
   void read_line(std::string& line);
-  // Reads lines until end_of_file() holds and returns how many there were.
-  std::uint64_t count_lines();
+  // Reads lines until end_of_file() holds, or until this reader has read
+  // `last` lines, and returns how many there were.
+  std::uint64_t count_lines(std::uint64_t last = UINT64_MAX);
   // The same as `count` calls of read_line() whose lines are not kept.
   void skip_lines(std::uint64_t count);
 
@@ -126,7 +127,9 @@ class LineReader {
 
   // Where count_whole_lines() stands.
   struct Walk {
-    std::uint64_t stop_before = 0;  // The line count the index wants noted next.
+    // The line at whose start the walk stops: the one the index wants noted
+    // next, or the last to read.
+    std::uint64_t stop_before = 0;
     std::size_t line_start = 0;
     bool line_feed_pending = false;  // line_start is right after a line-ending CR.
     // What the last byte of an exactly walked batch is: data, not a line end.
@@ -154,7 +157,7 @@ class LineReader {
   void count_again();
   void line_done();
   void keep_tail_of_block();
-  std::uint64_t count_whole_lines();
+  std::uint64_t count_whole_lines(std::uint64_t last);
   bool count_exactly(std::size_t at, std::size_t end, Walk& walk);
   void move_to(std::uint64_t offset);
   bool checkpoint_stands(const Checkpoint& checkpoint);

@@ -1,11 +1,14 @@
 // The count of a large file's lines in stretches on threads: each stretch
-// counted at once, then the checkpoints the line index wants looked for in
-// each stretch at once, and the whole index made of them, as a count from
-// the start would have made it.
+// counted at once, keeping line starts of its own on the way, then the
+// checkpoints the line index wants looked for in each stretch at once, from
+// the nearest of those in front of each, and the whole index made of them,
+// as a count from the start would have made it.
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/resources.h"
@@ -22,8 +25,47 @@ namespace {
 struct StretchCount {
   std::uint64_t lines = 0;
   std::exception_ptr failure;
+  // The line starts the count kept, at its own spacing: those of a stretch
+  // of 4,096 times the least spacing or fewer lines, at most 4,096 of a
+  // longer one (128 KiB). Their line counts are the stretch's own.
+  LineIndex marks = LineIndex::holding(4096);
   std::vector<Checkpoint> checkpoints;  // At lines within the stretch.
 };
+
+// Where a stretch of a file stands, and how its lines end.
+struct StretchPlace {
+  int handle;
+  std::uint64_t begin;
+  std::uint64_t end;
+  LineEnds line_ends;
+};
+
+// The line start after `lines` lines of a stretch (its line counts the
+// stretch's own), read again from the nearest of `marks` in front of it, or
+// from the stretch's start, with the bytes in front for its tail; none when
+// the stretch no longer has that many lines.
+std::optional<Checkpoint> line_start_after(platform::FileSystem& file_system,
+                                           const StretchPlace& place, const LineIndex& marks,
+                                           std::uint64_t lines) {
+  // A mark in front of that line start, not at it: the tail of a mark close
+  // to the stretch's start lacks the bytes in front of the stretch.
+  const Checkpoint from = marks.nearest(lines - 1);
+  const std::uint64_t begin = from.lines == 0 ? place.begin : from.offset;
+  // Read in small pieces: the line start lies half way to the next mark, on
+  // average.
+  constexpr std::uint64_t kPiece = std::uint64_t{16} * 1024;
+  LineIndex wanting = LineIndex::wanting(lines - from.lines, 1);
+  LineReader reader(file_system, place.handle, &wanting, std::min(place.end - begin, kPiece));
+  reader.take_line_ends(place.line_ends);
+  reader.read_only_with_tail(begin, place.end);
+  reader.count_lines(lines - from.lines);
+  if (wanting.checkpoints().empty()) {
+    return std::nullopt;
+  }
+  Checkpoint found = wanting.checkpoints().front();
+  found.lines = lines;
+  return found;
+}
 
 }  // namespace
 
@@ -40,9 +82,10 @@ std::uint64_t Channels::count_again(Entry& open, std::uint64_t size) {
 }
 
 std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
-  // The stretches are read twice, to count and to find the checkpoints, so
-  // that a count on fewer than four processors is no faster than one alone.
-  constexpr std::size_t kFewestProcessors = 4;
+  // Two processors read a file in stretches faster than one: the host's
+  // copy of the bytes is as much of the work as their count, and each
+  // stretch is read again only from close in front of each checkpoint.
+  constexpr std::size_t kFewestProcessors = 2;
   const std::size_t processors = platform::usable_processors();
   const std::size_t wanted = count_plan_.stretches != 0       ? count_plan_.stretches
                              : processors < kFewestProcessors ? 1
@@ -66,9 +109,24 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
   const auto reader_of = [&](std::size_t i) -> LineReader& {
     return i == 0 ? *open.reader : *open.stretches[i - 1]->reader;
   };
+  const LineEnds stretch_line_ends =
+      at_line_feeds ? LineEnds::kLineFeed : LineEnds::kCarriageReturn;
+  const auto place_of = [&](std::size_t i) {
+    return StretchPlace{open.stretches[i - 1]->handle(), open.stretch_starts[i],
+                        open.stretch_starts[i + 1], stretch_line_ends};
+  };
   // The stretches after one that a Ctrl-Z or a failure ends are no part of
   // the file; their counts and failures are dropped.
   std::vector<StretchCount> counts(count);
+  for (std::size_t i = 1; i < count; ++i) {
+    // Each stretch but the first keeps its marks as it counts.
+    const StretchPlace place = place_of(i);
+    auto reader = std::make_unique<LineReader>(file_system_, place.handle, &counts[i].marks,
+                                               place.end - place.begin);
+    reader->take_line_ends(place.line_ends);
+    reader->read_only(place.begin, place.end);
+    open.stretches[i - 1]->reader = std::move(reader);
+  }
   on_threads(count, [&](std::size_t i) {
     try {
       counts[i].lines = reader_of(i).count_lines();
@@ -108,32 +166,16 @@ std::uint64_t Channels::count_in_stretches(int channel, Entry& open) {
       counts[0].checkpoints.push_back(checkpoint);
     }
   }
-  // Each reader is put at its stretch here, on the calling thread, where
-  // all of a run's seeks are made.
-  std::vector<LineIndex> wanting(taken);
-  std::vector<std::unique_ptr<LineReader>> readers(taken);
-  for (std::size_t i = 1; i < taken; ++i) {
-    const std::uint64_t first = (lines_before[i] / spacing + 1) * spacing - lines_before[i];
-    if (first > counts[i].lines) {
-      continue;
-    }
-    const std::uint64_t begin = open.stretch_starts[i];
-    const std::uint64_t end = open.stretch_starts[i + 1];
-    wanting[i] = LineIndex::wanting(first, spacing);
-    readers[i] = std::make_unique<LineReader>(file_system_, open.stretches[i - 1]->handle(),
-                                              &wanting[i], end - begin);
-    readers[i]->take_line_ends(at_line_feeds ? LineEnds::kLineFeed : LineEnds::kCarriageReturn);
-    readers[i]->read_only_with_tail(begin, end);
-  }
   on_threads(taken - 1, [&](std::size_t n) {
     const std::size_t i = n + 1;
-    if (readers[i] == nullptr) {
-      return;
-    }
-    readers[i]->count_lines();
-    for (Checkpoint checkpoint : wanting[i].checkpoints()) {
-      checkpoint.lines += lines_before[i];
-      counts[i].checkpoints.push_back(checkpoint);
+    const StretchPlace place = place_of(i);
+    for (std::uint64_t in_stretch = (lines_before[i] / spacing + 1) * spacing - lines_before[i];
+         in_stretch <= counts[i].lines; in_stretch += spacing) {
+      if (std::optional<Checkpoint> found =
+              line_start_after(file_system_, place, counts[i].marks, in_stretch)) {
+        found->lines += lines_before[i];
+        counts[i].checkpoints.push_back(*found);
+      }
     }
   });
   std::vector<Checkpoint> checkpoints;

@@ -1,5 +1,7 @@
 #include "memory_file_system.h"
 
+#include <atomic>
+
 namespace adagious::testkit {
 
 using platform::Fault;
@@ -374,7 +376,9 @@ Fault MemoryFileSystem::seek(int handle, std::uint64_t offset) {
   if (const Fault fault = fail(Call::kSeek); fault != Fault::kNone) {
     return fault;
   }
-  ++seeks;
+  // The threads that read the stretches of a file seek at once, each on a
+  // handle of its own.
+  ++std::atomic_ref<int>(seeks);
   handles_.at(handle).position = static_cast<std::size_t>(offset);
   return Fault::kNone;
 }

@@ -4,6 +4,7 @@
 // run).
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -384,6 +385,38 @@ TEST(LineReaderDifferential, CountInStretchesIsTheCountFromTheStart) {
         ASSERT_EQ(files.read_line(1), lines.lines[line]) << "line " << line;
         files.close_all();
       }
+    }
+  });
+}
+
+// Stretches of millions of lines, whose own kept line starts thin out as
+// they fill, so that each checkpoint is looked for from further in front:
+// the count and the index are still those of a count from the start, with
+// CR and with LF line ends.
+TEST(LineReaderDifferential, StretchesOfMillionsOfLinesGiveTheIndexOfTheWhole) {
+  std::mt19937_64 random(20261225);
+  std::string crs;
+  constexpr const char* kLines[] = {"\r", "\r\n", "q\r\n", "\0\r"};
+  while (crs.size() < std::size_t{24} << 20) {
+    const char* line = kLines[random() % std::size(kLines)];
+    crs.append(line, line[0] == '\0' ? 2 : std::strlen(line));
+  }
+  const std::string line_feeds = line_feed_twin(crs);
+  testkit::on_every_scan_path([&] {
+    for (const std::string* data : {static_cast<const std::string*>(&crs), &line_feeds}) {
+      SCOPED_TRACE(data == &crs ? "CR line ends" : "LF line ends");
+      MemoryFileSystem file_system;
+      file_system.add_file("/work/IN", *data);
+      LineIndex index;
+      LineReader counter(file_system, file_system.open_read("/work/IN").handle, &index);
+      const std::uint64_t expected = counter.count_lines();
+      Channels files(file_system);
+      files.plan_counts(2, 1);
+      files.open_for_reading("IN", 1);
+      ASSERT_EQ(files.count_lines(1), expected);
+      files.close_all();
+      ASSERT_EQ(files.line_index().checkpoints(), index.checkpoints());
+      ASSERT_EQ(files.line_index().wanted(), index.wanted());
     }
   });
 }
