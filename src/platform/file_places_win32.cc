@@ -1,7 +1,12 @@
 // The places a kept file is written in: a directory held open, so that it
 // cannot be moved or removed meanwhile, and a name in it.
 
+// clang-format off
 #include <windows.h>
+#include <aclapi.h>  // After <windows.h>, whose types it takes.
+// clang-format on
+
+#include <vector>
 
 #include "platform/file_calls_win32.h"
 #include "platform/file_system_win32.h"
@@ -11,10 +16,167 @@ namespace adagious::platform {
 namespace {
 
 // Whether the entry at a path is a reparse point (a link or a junction),
-// looked at without following it.
+// looked at without following it. Wine tells a Unix symbolic link so too.
 bool reparse_point(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(win32::wide_path(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The running user's own account.
+PSID running_user() {
+  static const std::vector<BYTE> user = [] {
+    std::vector<BYTE> bytes;
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) != 0) {
+      DWORD size = 0;
+      ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+      bytes.resize(size);
+      if (size == 0 || ::GetTokenInformation(token, TokenUser, bytes.data(), size, &size) == 0) {
+        bytes.clear();
+      }
+      ::CloseHandle(token);
+    }
+    return bytes;
+  }();
+  return user.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+}
+
+// The running user, or the system and its administrators, who may change
+// any file anyway: what root is on Linux.
+bool user_or_system(PSID account) {
+  const PSID user = running_user();
+  return (user != nullptr && ::EqualSid(account, user) != 0) ||
+         ::IsWellKnownSid(account, WinLocalSystemSid) != 0 ||
+         ::IsWellKnownSid(account, WinBuiltinAdministratorsSid) != 0;
+}
+
+// Whether anyone but the directory's owner (the running user and the system
+// aside) may make or take away entries in it; true where that cannot be
+// told, and for a directory with no access list, which lets everyone.
+bool others_may_write(HANDLE directory) {
+  PSID owner = nullptr;
+  PACL access = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(directory, SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &access, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return true;
+  }
+  constexpr ACCESS_MASK kChangesEntries = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY |
+                                          FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER |
+                                          GENERIC_WRITE | GENERIC_ALL;
+  bool others = access == nullptr;
+  for (DWORD i = 0; access != nullptr && i < access->AceCount && !others; ++i) {
+    void* entry = nullptr;
+    if (::GetAce(access, i, &entry) == 0) {
+      others = true;
+      break;
+    }
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) {
+      continue;
+    }
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    const PSID account = &allowed->SidStart;
+    others = (allowed->Mask & kChangesEntries) != 0 && ::EqualSid(account, owner) == 0 &&
+             !user_or_system(account);
+  }
+  ::LocalFree(descriptor);
+  return others;
+}
+
+// The directory that holds the entry a path names, for an open.
+std::string holder_of(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  const bool drive = path.size() >= 2 && path[1] == ':';
+  if (cut == std::string::npos) {
+    return drive ? path.substr(0, 2) + "." : ".";  // Its drive's current directory.
+  }
+  // A root keeps its separator: "C:/", "/".
+  const bool root = cut == 0 || (drive && cut == 2);
+  return path.substr(0, root ? cut + 1 : cut);
+}
+
+// Whether a link may be followed, as on Linux: it is the running user's or
+// the system's, or the directory holding it lets no one else put entries
+// there. Where the host opens what the link leads to even when asked for
+// the link itself (Wine, for a Unix link), its owner cannot be told and the
+// directory decides.
+bool safe_link(const std::string& link) {
+  const HANDLE itself = ::CreateFileW(
+      win32::wide_path(link).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, win32::kShareAll,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (itself != INVALID_HANDLE_VALUE) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool trusted =
+        ::GetFileInformationByHandleEx(itself, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        ::GetSecurityInfo(itself, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+        user_or_system(owner);
+    ::LocalFree(descriptor);
+    ::CloseHandle(itself);
+    if (trusted) {
+      return true;
+    }
+  }
+  const HANDLE directory =
+      ::CreateFileW(win32::wide_path(holder_of(link)).c_str(), READ_CONTROL, win32::kShareAll,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool shut = !others_may_write(directory);
+  ::CloseHandle(directory);
+  return shut;
+}
+
+// The first link on the way to the directory that holds the last part of
+// `path` that may not be followed, as the path names it; empty when none.
+// A ".." takes away the part before it, as Windows does before it looks.
+std::string unsafe_link_on_the_way(const std::string& path) {
+  std::size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    start = path.size() >= 3 && (path[2] == '/' || path[2] == '\\') ? 3 : 2;
+  } else if (path.starts_with("//") || path.starts_with("\\\\")) {
+    // A share's server and name are its root.
+    start = path.find_first_of("/\\", path.find_first_of("/\\", 2) + 1);
+    start = start == std::string::npos ? path.size() : start + 1;
+  } else if (path.starts_with('/') || path.starts_with('\\')) {
+    start = 1;
+  }
+  std::vector<std::string> parts;
+  for (std::size_t at = start; at < path.size();) {
+    const std::size_t end = std::min(path.find_first_of("/\\", at), path.size());
+    const std::string part = path.substr(at, end - at);
+    if (part == ".." && !parts.empty()) {
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string walked = path.substr(0, start);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    walked +=
+        (walked.empty() || walked.ends_with('/') || walked.ends_with('\\') || walked.ends_with(':'))
+            ? parts[i]
+            : "/" + parts[i];
+    if (reparse_point(walked) && !safe_link(walked)) {
+      return walked;
+    }
+  }
+  return {};
+}
+
+// A path as Windows spells it, for a message.
+std::string windows_spelling(std::string path) {
+  for (char& c : path) {
+    c = c == '/' ? '\\' : c;
+  }
+  return path;
 }
 
 }  // namespace
@@ -42,6 +204,12 @@ Opened Win32FileSystem::duplicate(int handle) {
 
 Place Win32FileSystem::find_place(const std::string& given) {
   std::string path = given;
+  if (const std::string link = unsafe_link_on_the_way(path); !link.empty()) {
+    return {-1, {}, Fault::kAccessDenied, windows_spelling(link)};
+  }
+  if (reparse_point(path) && !safe_link(path)) {
+    return {-1, {}, Fault::kAccessDenied, windows_spelling(path)};
+  }
   if (reparse_point(path)) {
     // A link as the last part: the file it leads to is the one written, as
     // on Linux; a link to nothing is refused.
