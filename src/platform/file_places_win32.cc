@@ -282,7 +282,7 @@ Opened Win32FileSystem::create_private_at(int directory, const std::string& name
 }
 
 Fault Win32FileSystem::rename_at(int directory, const std::string& from, const std::string& to) {
-  return rename(path_at(directory, from), path_at(directory, to), true);
+  return rename(path_at(directory, from), path_at(directory, to));
 }
 
 Fault Win32FileSystem::remove_at(int directory, const std::string& name) {

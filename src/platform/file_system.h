@@ -132,32 +132,17 @@ class FileSystem {
   // path is refused with kAccessDenied. Never waits: a FIFO that nobody
   // reads is refused with kNoDevice.
   virtual Opened open_write(const std::string& path, LastLink last_link) = 0;
-  // Creates a new empty file with ordinary permissions and opens it for
-  // writing; kExists when the name is taken, by a dangling link too.
-  virtual Opened create(const std::string& path) = 0;
 
-  // Opens for writing the file that is to take the place of another one,
-  // creating it when the name is free and keeping what a file there holds;
-  // kAccessDenied for a symbolic link there, and for anything but a regular
-  // file.
-  virtual Opened open_replacement(const std::string& path) = 0;
   // Gives the file open on `handle` the owner and group of the one open on
   // `model`; kAccessDenied when they cannot be given.
   virtual Fault copy_attributes(int handle, int model) = 0;
   // Writes the file's data through to the disk; a file with no disk behind
   // it (a device, a pipe) passes.
   virtual Fault sync(int handle) = 0;
-  // Gives the file `from` the name `to` in one step, over a file of that
-  // name when `over_existing` is set, else only while the name is free
-  // (kExists otherwise). Both names are in one directory.
-  virtual Fault rename(const std::string& from, const std::string& to, bool over_existing) = 0;
   // Takes the name away; a file still open stays readable to its handles.
   virtual Fault remove(const std::string& path) = 0;
   // Makes `path` the current directory, as a process started there has it.
   virtual Fault change_directory(const std::string& path) = 0;
-  // The host path of the file that the symbolic links of `path` lead to;
-  // empty when the host cannot tell.
-  virtual std::string resolve_links(const std::string& path) = 0;
 
   // Opens the file the path names, links followed, for its id alone: no
   // permission to read or write it is needed. Held open, the file keeps its
@@ -177,7 +162,9 @@ class FileSystem {
   // Opens an existing file of the directory for writing only, as open_write
   // with LastLink::kRefuse does: a symbolic link there is kAccessDenied.
   virtual Opened open_write_at(int directory, const std::string& name) = 0;
-  // Creates a new empty file in the directory, as create() does.
+  // Creates a new empty file in the directory with ordinary permissions and
+  // opens it for writing; kExists when the name is taken, by a dangling
+  // link too.
   virtual Opened create_at(int directory, const std::string& name) = 0;
   // Creates a new empty file in the directory that no one but the running
   // user may open, and opens it for writing, locked as lock() does it;

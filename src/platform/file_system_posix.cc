@@ -115,16 +115,6 @@ std::string directory_of(const std::string& path) {
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-// Makes a rename last through a power cut: the directory's entry is written
-// to the disk too. A directory that cannot be synced costs only that.
-void sync_directory_of(const std::string& path) {
-  const int directory = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
-}
-
 }  // namespace
 
 // The host is one drive, C:, whose root is "/" and whose current directory
@@ -186,25 +176,6 @@ Opened PosixFileSystem::open_write(const std::string& path, LastLink last_link) 
   return open_without_waiting(path, O_WRONLY | (last_link == LastLink::kFollow ? 0 : O_NOFOLLOW));
 }
 
-Opened PosixFileSystem::create(const std::string& path) {
-  // O_EXCL also refuses a symbolic link, dangling or not, in the last part.
-  return open_file(path, O_WRONLY | O_CREAT | O_EXCL);
-}
-
-Opened PosixFileSystem::open_replacement(const std::string& path) {
-  // Anything but a regular file put at the name is refused, a FIFO too.
-  const Opened opened = open_without_waiting(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
-  if (opened.fault != Fault::kNone) {
-    return {-1, opened.fault == Fault::kNoDevice ? Fault::kAccessDenied : opened.fault};
-  }
-  struct stat info {};
-  if (::fstat(opened.handle, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(opened.handle);
-    return {-1, Fault::kAccessDenied};
-  }
-  return opened;
-}
-
 Fault PosixFileSystem::copy_attributes(int handle, int model) {
   struct stat wanted {};
   struct stat has {};
@@ -237,40 +208,12 @@ Fault PosixFileSystem::sync(int handle) {
   return last_fault();
 }
 
-Fault PosixFileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
-  int result = 0;
-  if (over_existing) {
-    result = ::rename(from.c_str(), to.c_str());
-  } else {
-    result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without the flag: a second name, then the first
-      // removed, is as safe.
-      result = ::link(from.c_str(), to.c_str());
-      if (result == 0) {
-        ::unlink(from.c_str());
-      }
-    }
-  }
-  if (result != 0) {
-    return last_fault();
-  }
-  sync_directory_of(to);
-  return Fault::kNone;
-}
-
 Fault PosixFileSystem::remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::kNone : last_fault();
 }
 
 Fault PosixFileSystem::change_directory(const std::string& path) {
   return ::chdir(path.c_str()) == 0 ? Fault::kNone : last_fault();
-}
-
-std::string PosixFileSystem::resolve_links(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
 }
 
 Transferred PosixFileSystem::read(int handle, std::uint8_t* buffer, std::size_t size) {

@@ -18,14 +18,10 @@ class PosixFileSystem final : public FileSystem {
   bool writable(const std::string& path) override;
   Opened open_read(const std::string& path) override;
   Opened open_write(const std::string& path, LastLink last_link) override;
-  Opened create(const std::string& path) override;
-  Opened open_replacement(const std::string& path) override;
   Fault copy_attributes(int handle, int model) override;
   Fault sync(int handle) override;
-  Fault rename(const std::string& from, const std::string& to, bool over_existing) override;
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
-  std::string resolve_links(const std::string& path) override;
   Opened hold(const std::string& path) override;
   Opened duplicate(int handle) override;
   Place find_place(const std::string& path) override;

@@ -319,21 +319,6 @@ Opened Win32FileSystem::create(const std::string& path) {
   return keep(handle);
 }
 
-Opened Win32FileSystem::open_replacement(const std::string& path) {
-  const HANDLE handle = open_handle(path, GENERIC_WRITE, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return {-1, open_fault(path)};
-  }
-  // Only a plain file of the disk's own, never a link or a device.
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(handle) != FILE_TYPE_DISK || ::GetFileInformationByHandle(handle, &info) == 0 ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    ::CloseHandle(handle);
-    return {-1, Fault::kAccessDenied};
-  }
-  return keep(handle);
-}
-
 Fault Win32FileSystem::copy_attributes(int handle, int model) {
   // A new file takes its access list from its directory, as the one it
   // replaces did; there are no permission bits to give. What the operator
@@ -362,13 +347,13 @@ Fault Win32FileSystem::sync(int handle) {
   return ::FlushFileBuffers(file) != 0 ? Fault::kNone : last_fault();
 }
 
-Fault Win32FileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (over_existing ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), flags) != 0) {
+Fault Win32FileSystem::rename(const std::string& from, const std::string& to) {
+  constexpr DWORD kFlags = MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING;
+  if (::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), kFlags) != 0) {
     return Fault::kNone;
   }
   const DWORD error = ::GetLastError();
-  if (over_existing && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) {
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
     // A file that another program holds open cannot be replaced (even one
     // it lets be deleted, before Windows' newer rename rules), only
     // written: told as a sharing fault, on which the caller writes it in

@@ -38,14 +38,10 @@ class Win32FileSystem final : public FileSystem {
   bool writable(const std::string& path) override;
   Opened open_read(const std::string& path) override;
   Opened open_write(const std::string& path, LastLink last_link) override;
-  Opened create(const std::string& path) override;
-  Opened open_replacement(const std::string& path) override;
   Fault copy_attributes(int handle, int model) override;
   Fault sync(int handle) override;
-  Fault rename(const std::string& from, const std::string& to, bool over_existing) override;
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
-  std::string resolve_links(const std::string&) override { return {}; }
   Opened hold(const std::string& path) override;
   Opened duplicate(int handle) override;
   Place find_place(const std::string& path) override;
@@ -67,6 +63,14 @@ class Win32FileSystem final : public FileSystem {
   Fault lock(int handle) override;
   FileId identify(int handle) override;
   Fault close(int handle) override;
+
+  // The steps of create_at() and rename_at() by path, as the directories
+  // held open are here: a new empty file made and opened for writing
+  // (kExists when the name is taken), and `from` given the name `to` over
+  // whatever file has it (kLocked when another program holds that file
+  // open so that it cannot be replaced).
+  Opened create(const std::string& path);
+  Fault rename(const std::string& from, const std::string& to);
 
  private:
   Opened keep(void* handle);

@@ -32,6 +32,19 @@ mode_t mode_of(const std::string& path) {
   return info.st_mode & 07777;
 }
 
+// A new file made at the path, as a kept file's open makes one: in the
+// directory found for it.
+Opened create_file(PosixFileSystem& file_system, const std::string& path) {
+  const Place place = file_system.find_place(path);
+  EXPECT_EQ(place.fault, Fault::kNone) << path;
+  if (place.fault != Fault::kNone) {
+    return {-1, place.fault};
+  }
+  const Opened made = file_system.create_at(place.directory, place.name);
+  file_system.close(place.directory);
+  return made;
+}
+
 // Sets the umask for one scope.
 struct Umask {
   explicit Umask(mode_t mask) : previous(::umask(mask)) {}
@@ -49,7 +62,7 @@ TEST(PosixFileSystem, CreatesFilesWithOrdinaryModesLessTheUmask) {
   for (const auto& c : cases) {
     const Umask mask(c.umask);
     const std::string path = scratch.file("created-" + std::to_string(c.umask));
-    const Opened created = file_system.create(path);
+    const Opened created = create_file(file_system, path);
     ASSERT_EQ(created.fault, Fault::kNone);
     EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
     EXPECT_EQ(mode_of(path), c.expected) << "umask " << std::oct << c.umask;
@@ -60,7 +73,7 @@ TEST(PosixFileSystem, RewritingAFileKeepsItsMode) {
   ScratchDirectory scratch;
   PosixFileSystem file_system;
   const std::string path = scratch.file("kept");
-  const Opened created = file_system.create(path);
+  const Opened created = create_file(file_system, path);
   ASSERT_EQ(created.fault, Fault::kNone);
   EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -77,14 +90,18 @@ TEST(PosixFileSystem, CreateRefusesATakenNameAndOpenCanRefuseALink) {
   const std::string target = scratch.file("target");
   const std::string link = scratch.file("link");
   const std::string dangling = scratch.file("dangling");
-  const Opened created = file_system.create(target);
+  const Opened created = create_file(file_system, target);
   ASSERT_EQ(created.fault, Fault::kNone);
   EXPECT_EQ(file_system.close(created.handle), Fault::kNone);
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(::symlink(scratch.file("nothing").c_str(), dangling.c_str()), 0);
 
-  EXPECT_EQ(file_system.create(target).fault, Fault::kExists);
-  EXPECT_EQ(file_system.create(dangling).fault, Fault::kExists);
+  EXPECT_EQ(create_file(file_system, target).fault, Fault::kExists);
+  // (The place of a link to nothing is refused; its directory is not.)
+  const Place place = file_system.find_place(target);
+  ASSERT_EQ(place.fault, Fault::kNone);
+  EXPECT_EQ(file_system.create_at(place.directory, "dangling").fault, Fault::kExists);
+  file_system.close(place.directory);
   EXPECT_EQ(file_system.open_write(link, LastLink::kRefuse).fault, Fault::kAccessDenied);
   EXPECT_TRUE(file_system.locate(link).link);
   EXPECT_TRUE(file_system.locate(dangling).link);
@@ -101,30 +118,32 @@ TEST(PosixFileSystem, CreateRefusesATakenNameAndOpenCanRefuseALink) {
 // The new file that replaces another is only ever a plain file of its own:
 // a link or a FIFO put at its name is refused at once, never followed or
 // waited on.
-TEST(PosixFileSystem, ReplacementRefusesALinkAndAFifoAtOnce) {
+TEST(PosixFileSystem, NewFileRefusesALinkAndAFifoAtOnce) {
   ScratchDirectory scratch;
   PosixFileSystem file_system;
   ASSERT_EQ(::symlink(scratch.file("elsewhere").c_str(), scratch.file("link").c_str()), 0);
   ASSERT_EQ(::mkfifo(scratch.file("fifo").c_str(), 0600), 0);
+  const Place place = file_system.find_place(scratch.file("new"));
+  ASSERT_EQ(place.fault, Fault::kNone);
   for (const char* name : {"link", "fifo"}) {
-    EXPECT_EQ(file_system.open_replacement(scratch.file(name)).fault, Fault::kAccessDenied) << name;
+    EXPECT_EQ(file_system.create_private_at(place.directory, name).fault, Fault::kExists) << name;
   }
+  file_system.close(place.directory);
   EXPECT_EQ(::access(scratch.file("elsewhere").c_str(), F_OK), -1);
 }
 
 // The new file is the running user's alone until it gets the old one's
-// mode, or a new file's mode less the umask; a rename to a free name refuses
-// a taken one.
+// mode, or a new file's mode less the umask, and takes the old one's name
+// in one step.
 TEST(PosixFileSystem, ReplacementTakesTheModeAndRenamesInOneStep) {
   ScratchDirectory scratch;
   PosixFileSystem file_system;
   const Umask mask(0);
-  const Opened old_file = file_system.create(scratch.file("old"));
+  const Opened old_file = create_file(file_system, scratch.file("old"));
   ASSERT_EQ(::fchmod(old_file.handle, 0604), 0);
   const Place place = file_system.find_place(scratch.file("new"));
   ASSERT_EQ(place.fault, Fault::kNone);
   const Opened replacement = file_system.create_private_at(place.directory, place.name);
-  file_system.close(place.directory);
   ASSERT_EQ(replacement.fault, Fault::kNone);
   EXPECT_EQ(mode_of(scratch.file("new")), 0600U);
   EXPECT_EQ(file_system.copy_attributes(replacement.handle, old_file.handle), Fault::kNone);
@@ -136,8 +155,9 @@ TEST(PosixFileSystem, ReplacementTakesTheModeAndRenamesInOneStep) {
   EXPECT_EQ(file_system.give_permissions(replacement.handle, -1), Fault::kNone);
   EXPECT_EQ(mode_of(scratch.file("new")), 0640U);
   EXPECT_EQ(file_system.sync(replacement.handle), Fault::kNone);
-  EXPECT_EQ(file_system.rename(scratch.file("new"), scratch.file("old"), false), Fault::kExists);
-  EXPECT_EQ(file_system.rename(scratch.file("new"), scratch.file("old"), true), Fault::kNone);
+  EXPECT_EQ(file_system.rename_at(place.directory, "new", "old"), Fault::kNone);
+  EXPECT_EQ(file_system.sync_directory(place.directory), Fault::kNone);
+  file_system.close(place.directory);
   EXPECT_EQ(file_system.identify(replacement.handle).inode,
             file_system.identify_path(scratch.file("old")).inode);
   file_system.close(old_file.handle);
@@ -153,7 +173,7 @@ TEST(PosixFileSystem, EveryKindOfPlaceListsItsDirectoryEachTime) {
   ASSERT_EQ(::mkdir(scratch.file("real").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("real", scratch.file("linked").c_str()), 0);
   for (const char* name : {"a", "b", "c"}) {
-    const Opened made = file_system.create(scratch.file("real/") + name);
+    const Opened made = create_file(file_system, scratch.file("real/") + name);
     ASSERT_EQ(made.fault, Fault::kNone);
     file_system.close(made.handle);
   }

@@ -227,7 +227,7 @@ TEST(Win32FileSystem, RenameOverAFileHeldOpenTellsASharingFault) {
                               DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     SCOPED_TRACE(sharing);
     scratch.add("DAILY.BBS", "old");
-    const Opened replacement = scratch.file_system.open_replacement(beside);
+    const Opened replacement = scratch.file_system.create(beside);
     ASSERT_EQ(replacement.fault, Fault::kNone);
     const auto* data = reinterpret_cast<const std::uint8_t*>("new");
     ASSERT_EQ(scratch.file_system.write(replacement.handle, data, 3).count, 3U);
@@ -236,7 +236,7 @@ TEST(Win32FileSystem, RenameOverAFileHeldOpenTellsASharingFault) {
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     // One that lets itself be deleted may be replaced, by the newer rules.
-    const Fault renamed = scratch.file_system.rename(beside, bulletin, true);
+    const Fault renamed = scratch.file_system.rename(beside, bulletin);
     if ((sharing & FILE_SHARE_DELETE) == 0 || renamed != Fault::kNone) {
       EXPECT_EQ(renamed, Fault::kLocked);
     }
@@ -246,19 +246,6 @@ TEST(Win32FileSystem, RenameOverAFileHeldOpenTellsASharingFault) {
     scratch.file_system.remove(beside);
     scratch.file_system.remove(bulletin);
   }
-}
-
-// A rename that must not replace a file refuses a name that is taken.
-TEST(Win32FileSystem, RenameToAFreeNameOnlyRefusesATakenOne) {
-  Scratch scratch;
-  scratch.add("A.TXT", "a");
-  scratch.add("B.TXT", "b");
-  EXPECT_EQ(scratch.file_system.rename(scratch.path + "/A.TXT", scratch.path + "/B.TXT", false),
-            Fault::kExists);
-  EXPECT_EQ(scratch.file_system.rename(scratch.path + "/A.TXT", scratch.path + "/C.TXT", false),
-            Fault::kNone);
-  EXPECT_EQ(scratch.read("C.TXT"), "a");
-  EXPECT_EQ(scratch.read("B.TXT"), "b");
 }
 
 // Host paths past MAX_PATH reach their files: a file in directories nested
@@ -283,13 +270,13 @@ TEST(Win32FileSystem, PathsPastMaxPathReachTheirFiles) {
   std::vector<std::string> names = scratch.file_system.list_directory(directory);
   std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
   EXPECT_EQ(names, std::vector<std::string>{"DAILY.BBS"});
-  const Opened beside = scratch.file_system.open_replacement(directory + "/.DAILY.BBS.new");
+  const Opened beside = scratch.file_system.create(directory + "/.DAILY.BBS.new");
   ASSERT_EQ(beside.fault, Fault::kNone);
   ASSERT_EQ(
       scratch.file_system.write(beside.handle, reinterpret_cast<const std::uint8_t*>("new"), 3)
           .count,
       3U);
-  EXPECT_EQ(scratch.file_system.rename(directory + "/.DAILY.BBS.new", file, true), Fault::kNone);
+  EXPECT_EQ(scratch.file_system.rename(directory + "/.DAILY.BBS.new", file), Fault::kNone);
   EXPECT_EQ(scratch.file_system.close(beside.handle), Fault::kNone);
   const Opened reading = scratch.file_system.open_read(file);
   ASSERT_EQ(reading.fault, Fault::kNone);

@@ -190,28 +190,6 @@ platform::Opened MemoryFileSystem::create(const std::string& path) {
   return keep(files_.at(path));
 }
 
-platform::Opened MemoryFileSystem::open_replacement(const std::string& path) {
-  if (cut_here()) {
-    return {-1, Fault::kNotReady};
-  }
-  if (const Fault fault = fail(Call::kOpenReplacement); fault != Fault::kNone) {
-    return {-1, fault};
-  }
-  if (!files_.count(parent(path))) {
-    return {-1, Fault::kPathNotFound};
-  }
-  if (read_only) {
-    return {-1, Fault::kAccessDenied};
-  }
-  if (!files_.count(path)) {
-    add_file(path, "");
-  }
-  if (files_.at(path)->directory) {
-    return {-1, Fault::kAccessDenied};
-  }
-  return keep(files_.at(path));
-}
-
 Fault MemoryFileSystem::rename(const std::string& from, const std::string& to, bool over_existing) {
   if (cut_here()) {
     return Fault::kNotReady;

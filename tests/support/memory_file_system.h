@@ -23,7 +23,7 @@ enum class Call {
   kSeek,
   kLock,
   kClose,
-  kOpenReplacement,  // Also the new file made for this run alone.
+  kOpenReplacement,  // The new file made for this run alone.
   kFindPlace,
   kCopyAttributes,
   kGivePermissions,
@@ -120,17 +120,17 @@ class MemoryFileSystem final : public platform::FileSystem {
   }
   platform::Opened open_read(const std::string& path) override;
   platform::Opened open_write(const std::string& path, platform::LastLink last_link) override;
-  platform::Opened create(const std::string& path) override;
-  platform::Opened open_replacement(const std::string& path) override;
+  // A new empty file made at the path and opened, as create_at() makes one.
+  platform::Opened create(const std::string& path);
   platform::Fault copy_attributes(int, int) override {
     return cut_here() ? platform::Fault::kNotReady : fail(Call::kCopyAttributes);
   }
   platform::Fault sync(int handle) override;
-  platform::Fault rename(const std::string& from, const std::string& to,
-                         bool over_existing) override;
+  // Gives `from` the name `to`, over a file of that name only when
+  // `over_existing` is set, as rename_at() does.
+  platform::Fault rename(const std::string& from, const std::string& to, bool over_existing);
   platform::Fault remove(const std::string& path) override;
   platform::Fault change_directory(const std::string& path) override;
-  std::string resolve_links(const std::string& path) override { return path; }
   platform::Opened hold(const std::string& path) override;
   platform::Opened duplicate(int handle) override;
   platform::Place find_place(const std::string& path) override;
