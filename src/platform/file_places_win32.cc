@@ -22,23 +22,51 @@ bool reparse_point(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// What the running process's token tells of one kind; empty where it
+// cannot be read.
+std::vector<BYTE> token_information(TOKEN_INFORMATION_CLASS kind) {
+  std::vector<BYTE> bytes;
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) != 0) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, kind, nullptr, 0, &size);
+    bytes.resize(size);
+    if (size == 0 || ::GetTokenInformation(token, kind, bytes.data(), size, &size) == 0) {
+      bytes.clear();
+    }
+    ::CloseHandle(token);
+  }
+  return bytes;
+}
+
 // The running user's own account.
 PSID running_user() {
-  static const std::vector<BYTE> user = [] {
-    std::vector<BYTE> bytes;
-    HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) != 0) {
-      DWORD size = 0;
-      ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-      bytes.resize(size);
-      if (size == 0 || ::GetTokenInformation(token, TokenUser, bytes.data(), size, &size) == 0) {
-        bytes.clear();
-      }
-      ::CloseHandle(token);
-    }
-    return bytes;
-  }();
+  static const std::vector<BYTE> user = token_information(TokenUser);
   return user.empty() ? nullptr : reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+}
+
+// The owner the running user's new files get: the user, or for an
+// administrator's elevated run the Administrators.
+PSID new_files_owner() {
+  static const std::vector<BYTE> owner = token_information(TokenOwner);
+  return owner.empty() ? nullptr : reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner;
+}
+
+// Whether the file open on `handle` is owned as the running user's own
+// files are.
+bool own_file(HANDLE handle) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const PSID user = running_user();
+  const PSID given = new_files_owner();
+  const bool own = (user != nullptr && ::EqualSid(owner, user) != 0) ||
+                   (given != nullptr && ::EqualSid(owner, given) != 0);
+  ::LocalFree(descriptor);
+  return own;
 }
 
 // The running user, or the system and its administrators, who may change
@@ -298,16 +326,19 @@ bool Win32FileSystem::remove_leftover_at(int directory, const std::string& name)
   const std::string path = path_at(directory, name);
   // Shared with no one: a file another program holds open is not a leftover.
   const HANDLE handle =
-      ::CreateFileW(win32::wide_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      ::CreateFileW(win32::wide_path(path).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info{};
   FILE_DISPOSITION_INFO gone{TRUE};
+  // Only the running user's own: another user's file at such a name, in a
+  // directory others may write, is theirs, whatever it holds.
   const bool removed =
       ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) != 0 &&
       (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+      own_file(handle) &&
       ::SetFileInformationByHandle(handle, FileDispositionInfo, &gone, sizeof gone) != 0;
   ::CloseHandle(handle);
   return removed;

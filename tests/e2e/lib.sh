@@ -22,7 +22,7 @@ drop_stale_clocks() {
     kill -0 "${file##*_}" 2>/dev/null || rm -f "$file"
   done
 }
-trap 'drop_stale_clocks; rm -rf "$WORK"' EXIT
+trap 'stop_operator_wine; drop_stale_clocks; rm -rf "$WORK"' EXIT
 export TZ=UTC
 # libfaketime comes before the sanitizer runtime in a sanitizer build.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
@@ -84,6 +84,23 @@ if [ "$(id -u)" -eq 0 ]; then
   chmod o+x "$WORK"
 fi
 
+# Under Wine the operator's runs have a Windows prefix of their own, made in
+# the test's directory at the first run, with a home there for the caches of
+# Wine's libraries; its server goes with the test.
+OPERATOR_ENV=()
+if [[ "${RUNNER[0]:-}" == *wine-run ]] && [ "$(id -u)" -eq 0 ]; then
+  mkdir "$WORK/operator-wine"
+  chown nobody:nogroup "$WORK/operator-wine"
+  chmod o+x "$WORK"
+  OPERATOR_ENV=(env "HOME=$WORK/operator-wine" "WINEPREFIX=$WORK/operator-wine")
+fi
+stop_operator_wine() {
+  [ -d "$WORK/operator-wine/tmp" ] || return 0
+  # Found by the socket that scripts/wine-run keeps in the prefix.
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env WINEPREFIX="$WORK/operator-wine" \
+    TMPDIR="$WORK/operator-wine/tmp" wineserver -k 2>/dev/null || true
+}
+
 # operator_copy FILE...: copies each FILE into the working directory, owned
 # by the operator.
 operator_copy() {
@@ -140,9 +157,22 @@ run_as_operator() {
   shift
   clock_at "$time"
   set +e
-  as_operator "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err </dev/null
+  as_operator "${OPERATOR_ENV[@]}" "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" "$@" >out 2>err \
+    </dev/null
   status=$?
   set -e
+}
+
+# run_by RUNNER HH:MM:SS [args...]: run_at as root (the user running the
+# tests) or as the operator.
+run_by() {
+  local runner=$1
+  shift
+  if [ "$runner" = root ]; then
+    run_at "$@"
+  else
+    run_as_operator "$@"
+  fi
 }
 
 # shown_dir: the working directory as the program names it in a message:

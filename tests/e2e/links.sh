@@ -17,30 +17,6 @@ shown() {
   fi
 }
 
-# Under Wine the operator has a Windows prefix of their own, in the test's
-# directory.
-if ! linux_only && [ "$(id -u)" -eq 0 ]; then
-  mkdir "$WORK/operator-wine"
-  chown nobody:nogroup "$WORK/operator-wine"
-  chmod o+x "$WORK"
-  export WINEPREFIX_OPERATOR=$WORK/operator-wine
-fi
-# run_by RUNNER HH:MM:SS [args...]: run_at as root or as the operator.
-run_by() {
-  local runner=$1
-  shift
-  if [ "$runner" = root ]; then
-    run_at "$@"
-  else
-    if [ -n "${WINEPREFIX_OPERATOR:-}" ]; then
-      # A home of the operator's too, where Wine's libraries keep caches.
-      HOME=$WINEPREFIX_OPERATOR WINEPREFIX=$WINEPREFIX_OPERATOR run_as_operator "$@"
-    else
-      run_as_operator "$@"
-    fi
-  fi
-}
-
 # The ways a kept file is written, as ARGS and the file written.
 WRITES=(
   "|DAILY.BBS"
@@ -107,9 +83,4 @@ run_at 12:00:00 --export plain --output display/OUT.TXT
 expect_status 0
 [ -s real/OUT.TXT ] || fail "$case: the export not written through"
 
-if [ -n "${WINEPREFIX_OPERATOR:-}" ]; then
-  # Its server, found by the socket that scripts/wine-run keeps in the prefix.
-  as_operator env WINEPREFIX="$WINEPREFIX_OPERATOR" TMPDIR="$WINEPREFIX_OPERATOR/tmp" \
-    wineserver -k 2>/dev/null || true
-fi
 finish
