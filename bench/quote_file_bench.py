@@ -18,7 +18,7 @@ of each, and reports the median of the pairwise ratios A/B with its spread
 (lowest and highest ratio), so that a drift of the machine's speed between
 pairs does not count. Then the peak resident memory of a run over a 1 KB
 and over the largest file; the normal run on the plain file with each scan
-path forced, against `wc -l`; `--check` against a normal run, with all
+path forced, and pinned to two processors, against `wc -l` (pinned the same); `--check` against a normal run, with all
 processors and pinned to two, and its peak memory. Needs Debian's faketime
 and time packages.
 """
@@ -188,6 +188,11 @@ def main():
         ratio = paired_ratio(lambda: timed([program], cwd=plain_dir, env=path_env), wc, pairs)
         print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, scans forced to " + path, "-")
                                                          + ratio))
+    # Both pinned to the same two processors: the count on two threads.
+    two = ["taskset", "-c", "0,1"]
+    ratio = paired_ratio(lambda: timed(two + [program], cwd=plain_dir, env=env),
+                         lambda: timed(two + ["wc", "-l", plain_path]), pairs)
+    print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, pinned to two", "-") + ratio))
     for label, pin in (("all processors", []), ("pinned to two", ["taskset", "-c", "0,1"])):
         check = lambda: timed(pin + [program, "--check"], cwd=plain_dir, env=env,
                               statuses=(0, 1))
