@@ -2,17 +2,25 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
+#include "error/error.h"
 #include "textfile/threads.h"
 
 namespace adagious::check {
 
+// Room for records that cannot be had is out of memory, whichever line is
+// being read: not a line too long to hold.
 void* RecordBlocks::take() {
   const std::scoped_lock lock(taking_);
   if (blocks_left_ == 0) {
-    chunks_.emplace_back(kChunkSize);
+    try {
+      chunks_.emplace_back(kChunkSize);
+    } catch (const std::bad_alloc&) {
+      error::raise_error(error::ErrorNumber::kOutOfMemory);
+    }
     blocks_left_ = kChunkSize / kBlockSize;
   }
   auto* const chunk = static_cast<unsigned char*>(chunks_.back().data());

@@ -25,7 +25,8 @@ class RecordBlocks {
   RecordBlocks(const RecordBlocks&) = delete;
   RecordBlocks& operator=(const RecordBlocks&) = delete;
 
-  // A block of kBlockSize bytes, aligned to 8; from any thread.
+  // A block of kBlockSize bytes, aligned to 8; from any thread. Raises
+  // kOutOfMemory when there is no room.
   void* take();
 
  private:
