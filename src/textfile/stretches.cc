@@ -110,12 +110,39 @@ LineReader& Channels::stretch_reader(int channel, std::size_t stretch) {
   return stretch == 0 ? *open.reader : *open.stretches.at(stretch - 1)->reader;
 }
 
+namespace {
+
+// Hands each line on, telling whether what was raised came from the visitor
+// (its own memory: out of memory as it stands) or from the reader (the room
+// for a line: out of string space).
+class Relay final : public LineReader::LineVisitor {
+ public:
+  explicit Relay(LineReader::LineVisitor& visitor) : visitor_(visitor) {}
+
+  void visit(const LineReader::LineView& line) override {
+    in_visitor_ = true;
+    visitor_.visit(line);
+    in_visitor_ = false;
+  }
+  bool in_visitor() const { return in_visitor_; }
+
+ private:
+  LineReader::LineVisitor& visitor_;
+  bool in_visitor_ = false;
+};
+
+}  // namespace
+
 void Channels::visit_stretch(int channel, std::size_t stretch, LineReader::LineVisitor& visitor) {
   LineReader& reader = stretch_reader(channel, stretch);
   on_file(entry(channel).name, [&] {
+    Relay relay(visitor);
     try {
-      reader.visit_lines(visitor);
+      reader.visit_lines(relay);
     } catch (const std::bad_alloc&) {
+      if (relay.in_visitor()) {
+        throw;
+      }
       raise_error(ErrorNumber::kOutOfStringSpace);
     }
   });
