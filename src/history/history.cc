@@ -149,6 +149,9 @@ Beside file_beside_quotes(platform::FileSystem& file_system, std::string_view na
   if (!directory) {
     directory = directory_named(true);
   }
+  if (!directory && !entries.empty()) {
+    return {};  // No entry of the directory has the name in any form.
+  }
   if (directory.value_or(false)) {
     return {Beside::Kind::kDirectory, {}};
   }
