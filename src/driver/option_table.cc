@@ -108,19 +108,27 @@ Error take_lines(CommandLine& line, const std::string&) {
   return std::nullopt;
 }
 
-// The encodings --from names, in the order the help gives them.
-constexpr std::pair<std::string_view, importer::Encoding> kEncodings[] = {
-    {"utf-8", importer::Encoding::kUtf8},
-    {"utf-16", importer::Encoding::kUtf16},
-    {"windows-1252", importer::Encoding::kWindows1252},
-    {"latin-1", importer::Encoding::kLatin1},
-    {"cp437", importer::Encoding::kCodePage437},
+// The encodings --from names, in the order the help gives them, and the
+// byte order they name for UTF-16 without a mark.
+struct NamedEncoding {
+  std::string_view name;
+  importer::Encoding encoding;
+  std::optional<bool> big_endian;
+};
+constexpr NamedEncoding kEncodings[] = {
+    {"utf-8", importer::Encoding::kUtf8, std::nullopt},
+    {"utf-16", importer::Encoding::kUtf16, std::nullopt},
+    {"utf-16le", importer::Encoding::kUtf16, false},
+    {"utf-16be", importer::Encoding::kUtf16, true},
+    {"windows-1252", importer::Encoding::kWindows1252, std::nullopt},
+    {"latin-1", importer::Encoding::kLatin1, std::nullopt},
+    {"cp437", importer::Encoding::kCodePage437, std::nullopt},
 };
 
 std::vector<std::string_view> encoding_names() {
   std::vector<std::string_view> names;
-  for (const auto& [name, encoding] : kEncodings) {
-    names.push_back(name);
+  for (const NamedEncoding& named : kEncodings) {
+    names.push_back(named.name);
   }
   return names;
 }
@@ -129,9 +137,10 @@ Error take_encoding(CommandLine& line, const std::string& encoding) {
   std::string folded = encoding;
   std::transform(folded.begin(), folded.end(), folded.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const auto& [name, named] : kEncodings) {
-    if (folded == name) {
-      line.import.options.encoding = named;
+  for (const NamedEncoding& named : kEncodings) {
+    if (folded == named.name) {
+      line.import.options.encoding = named.encoding;
+      line.import.options.big_endian = named.big_endian;
       return std::nullopt;
     }
   }
@@ -331,8 +340,8 @@ constexpr Option kOptions[] = {
      .value_text = "an encoding",
      .choices = encoding_names,
      .goes_with = with({Request::kImport}),
-     .help = "read the text as utf-8, utf-16, windows-1252, latin-1\n"
-             "or cp437",
+     .help = "read the text as utf-8, utf-16 (utf-16le, utf-16be),\n"
+             "windows-1252, latin-1 or cp437",
      .take = take_encoding},
     {.name = "--max-width",
      .value = Value::kNext,

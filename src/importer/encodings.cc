@@ -1,6 +1,7 @@
 #include "importer/encodings.h"
 
 #include <algorithm>
+#include <array>
 
 #include "importer/code_page.h"
 
@@ -75,6 +76,109 @@ char32_t code_unit(std::uint8_t high, std::uint8_t low) {
   return static_cast<char32_t>(high) << 8 | low;
 }
 
+// How many characters beyond ASCII show which byte of the pairs varies less.
+constexpr std::size_t kUnitsThatTell = 256;
+
+// What the code units of a sample say of one byte order.
+struct UnitCounts {
+  std::size_t invalid = 0;          // Units no text holds.
+  std::size_t ascii = 0;            // ASCII characters, each with its NUL.
+  std::size_t line_ends = 0;        // CR and LF among them.
+  std::size_t stray_line_ends = 0;  // A CR's or LF's byte inside another character.
+  std::size_t others = 0;           // Units of U+0100 and above.
+  std::size_t high_bytes = 0;       // Distinct high bytes among them.
+};
+
+bool is_text_unit(char32_t unit) {
+  return unit >= 0x20 ? unit < 0x7F : is_text_control(static_cast<std::uint8_t>(unit));
+}
+
+UnitCounts count_units(std::string_view sample, bool big_endian) {
+  UnitCounts counts;
+  std::array<bool, 256> high_seen{};
+  bool high_surrogate = false;
+  for (std::size_t at = 0; at + 1 < sample.size(); at += 2) {
+    const auto first = static_cast<std::uint8_t>(sample[at]);
+    const auto second = static_cast<std::uint8_t>(sample[at + 1]);
+    const char32_t unit = big_endian ? code_unit(first, second) : code_unit(second, first);
+    const bool low_surrogate = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high_surrogate != low_surrogate) {
+      ++counts.invalid;  // A surrogate out of its pair.
+    }
+    high_surrogate = unit >= 0xD800 && unit <= 0xDBFF;
+    if (high_surrogate || low_surrogate) {
+      continue;
+    }
+    if (is_text_unit(unit)) {
+      ++counts.ascii;
+      counts.line_ends += unit == '\n' || unit == '\r' ? 1U : 0U;
+      continue;
+    }
+    if (unit < 0x100) {
+      // The control codes a text does not hold, DEL and Latin-1's controls.
+      counts.invalid += unit < 0xA0 ? 1U : 0U;
+      continue;
+    }
+    if (unit == 0xFFFE || unit == 0xFFFF) {
+      ++counts.invalid;
+      continue;
+    }
+    const auto low = static_cast<std::uint8_t>(unit & 0xFF);
+    counts.stray_line_ends += low == '\n' || low == '\r' ? 1U : 0U;
+    high_seen[unit >> 8] = true;
+    ++counts.others;
+  }
+  counts.high_bytes =
+      static_cast<std::size_t>(std::count(high_seen.begin(), high_seen.end(), true));
+  return counts;
+}
+
+// Whether the units read in one byte order could be a text's. 8-bit text
+// read as UTF-16 has the bytes of its line ends inside other characters, a
+// NUL beside one at most by chance: a sample that holds a CR or an LF has
+// them as line ends, and not many more of them inside characters (as
+// U+0E0A and U+4E0D, which a text holds now and then) than it has line ends
+// and, a fourth of them, other ASCII characters.
+bool could_be_text(const UnitCounts& counts, bool holds_line_end_bytes) {
+  return counts.invalid == 0 && counts.ascii >= 2 &&
+         (!holds_line_end_bytes || counts.line_ends != 0) &&
+         counts.stray_line_ends <= 2 * (counts.line_ends + counts.ascii / 4);
+}
+
+// UTF-16 of any script without a mark, told by its code units (see sniff()).
+void tell_utf16(std::string_view looked, Sniffed& sniffed) {
+  const UnitCounts low_first = count_units(looked, false);
+  const UnitCounts high_first = count_units(looked, true);
+  const bool line_end_bytes = looked.find_first_of("\r\n") != std::string_view::npos;
+  const bool low_first_fits = could_be_text(low_first, line_end_bytes);
+  const bool high_first_fits = could_be_text(high_first, line_end_bytes);
+  if (!low_first_fits && !high_first_fits) {
+    return;
+  }
+  // The high byte is the one that varies less, clearly.
+  const auto varies_less = [](const UnitCounts& one, const UnitCounts& other) {
+    return one.high_bytes * 4 <= other.high_bytes * 3;
+  };
+  if (low_first_fits != high_first_fits) {
+    const UnitCounts& fits = high_first_fits ? high_first : low_first;
+    const UnitCounts& other = high_first_fits ? low_first : high_first;
+    // Enough characters beyond ASCII to tell: 8-bit text with a few NULs
+    // has letters on both sides of each pair alike.
+    if (fits.others >= kUnitsThatTell && !varies_less(fits, other)) {
+      return;
+    }
+    sniffed.encoding = Encoding::kUtf16;
+    sniffed.big_endian = high_first_fits;
+    return;
+  }
+  sniffed.encoding = Encoding::kUtf16;
+  if (varies_less(high_first, low_first)) {
+    sniffed.big_endian = true;
+  } else if (!varies_less(low_first, high_first)) {
+    sniffed.order_undecided = true;
+  }
+}
+
 }  // namespace
 
 std::string_view encoding_name(Encoding encoding) {
@@ -127,6 +231,12 @@ Sniffed sniff(std::string_view first) {
     sniffed.encoding = Encoding::kUtf16;
     sniffed.big_endian = even_nuls > odd_nuls;
     return sniffed;
+  }
+  if (even_nuls + odd_nuls != 0) {
+    tell_utf16(looked, sniffed);
+    if (sniffed.encoding == Encoding::kUtf16) {
+      return sniffed;
+    }
   }
   // Binary: NULs in a row, which no text has, or more than one byte in
   // sixteen a control byte that text does not hold.

@@ -26,9 +26,20 @@ struct Sniffed {
   Kind kind = Kind::kText;
   Encoding encoding = Encoding::kRecognise;  // Told by a byte-order mark or by the NULs.
   bool big_endian = false;                   // For UTF-16.
-  std::size_t mark = 0;                      // The byte-order mark's bytes, to pass over.
+  // UTF-16 without a mark whose code units read as well high byte first as
+  // low byte first: read low byte first, as Windows writes it.
+  bool order_undecided = false;
+  std::size_t mark = 0;  // The byte-order mark's bytes, to pass over.
 };
-// Tells from the first bytes of an input (up to a block of them).
+// Tells from the first bytes of an input (up to a block of them). UTF-16
+// without a mark is told by its code units: in the byte order that is
+// right, the ASCII characters (line ends, blanks, digits) have their NUL on
+// the high byte's side, no unit is one no text holds (a surrogate out of
+// its pair, a control code but a text's own, U+FFFE, U+FFFF), a line end's
+// byte stands beside a NUL rather than inside another character, and the
+// high byte, which names the script's block, varies less than the low
+// byte. A text of one line with no character below U+0100 has no NUL and
+// is not told from 8-bit text.
 Sniffed sniff(std::string_view first);
 
 // The encoding of a text that has bytes above 0x7F, told from `sample`,

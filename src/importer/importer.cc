@@ -182,6 +182,14 @@ void Importer::State::look() {
       text.remove_prefix(sniffed.mark);
     }
     big_endian = sniffed.big_endian;
+    if (encoding == Encoding::kUtf16 && sniffed.mark == 0 && options.big_endian) {
+      big_endian = *options.big_endian;
+    } else if (encoding == Encoding::kUtf16 && sniffed.order_undecided) {
+      findings.warn(name,
+                    "reads as well as UTF-16 BE as UTF-16 LE: read as UTF-16 LE; "
+                    "--from utf-16be reads it so",
+                    0);
+    }
     if (encoding == Encoding::kUtf16) {
       utf16.emplace(big_endian);
     }

@@ -19,6 +19,9 @@ enum class Layout { kRecognise, kLines, kFortune };
 struct ImportOptions {
   Layout layout = Layout::kRecognise;
   Encoding encoding = Encoding::kRecognise;
+  // UTF-16 without a byte-order mark: whether its high byte comes first,
+  // as --from utf-16be and utf-16le tell; else the code units tell.
+  std::optional<bool> big_endian;
   // Quotes wider than this once framed are dropped; wider than 80 they are
   // only told.
   std::optional<std::size_t> max_width;

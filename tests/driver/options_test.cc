@@ -235,9 +235,11 @@ TEST(CommandLine, ImportOptionsAndValuesFromAnywhere) {
   };
   const Refused refused[] = {
       {{"--import", "--from", "latin9"},
-       "--from takes utf-8, utf-16, windows-1252, latin-1 or cp437, not latin9"},
+       "--from takes utf-8, utf-16, utf-16le, utf-16be, windows-1252, latin-1 or cp437, not "
+       "latin9"},
       {{"--import", "--from"},
-       "--from takes an encoding: utf-8, utf-16, windows-1252, latin-1 or cp437"},
+       "--from takes an encoding: utf-8, utf-16, utf-16le, utf-16be, windows-1252, latin-1 "
+       "or cp437"},
       {{"--import", "--append", "more.txt"}, "--append adds to the file that --output names"},
       {{"--import", "--max-width", "wide"}, "--max-width takes a number of columns, not wide"},
       {{"--import", "--bogus"}, "unknown option --bogus"},
@@ -370,8 +372,8 @@ TEST(CommandLine, UsageAndHelpAsAWhole) {
                 "                   exit 0 none dropped, 1 some\n"
                 "  --fortune        read the text as a fortune file, records parted by '%'\n"
                 "  --lines          read the text as one quote a line\n"
-                "  --from ENCODING  read the text as utf-8, utf-16, windows-1252, latin-1\n"
-                "                   or cp437\n"
+                "  --from ENCODING  read the text as utf-8, utf-16 (utf-16le, utf-16be),\n"
+                "                   windows-1252, latin-1 or cp437\n"
                 "  --max-width N    drop quotes wider than N columns once framed\n"
                 "  --keep-codes     keep the text's display codes live, not left out\n"
                 "  --append         keep the quotes of the --output file and add after them\n"

@@ -33,7 +33,7 @@ done <<'CASES'
 adagious --exp|--export
 adagious --d|--date --directory --dry-run
 adagious --export p|pcboard pipe pipe-enigma pipe-renegade plain
-adagious --from u|utf-16 utf-8
+adagious --from u|utf-16 utf-16be utf-16le utf-8
 adagious -C |bbs
 adagious --directory b|bbs
 adagious --import --output |bbs quotes.txt

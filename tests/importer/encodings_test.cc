@@ -1,7 +1,9 @@
 #include "importer/encodings.h"
 
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,10 +39,27 @@ struct Case {
   Encoding from;
   std::string quotes;  // The file written.
   std::string report;
+  std::optional<bool> big_endian = std::nullopt;  // As --from utf-16be or utf-16le tell.
 };
 
 std::string read_as(std::string_view how, std::string_view counted) {
   return "t: read as one quote a line in " + std::string(how) + ", " + std::string(counted) + "\n";
+}
+
+// Each case imported whole and in pieces of 1 and 3 bytes: the file written
+// and the report.
+void expect_imported(std::span<const Case> cases) {
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name + std::string(", in pieces of ") + std::to_string(piece));
+      ImportOptions options;
+      options.encoding = c.from;
+      options.big_endian = c.big_endian;
+      const Imported imported = import_quotes({{"t", c.bytes}}, options, piece);
+      EXPECT_EQ(quote_file(imported.quotes), c.quotes);
+      EXPECT_EQ(imported.report, c.report);
+    }
+  }
 }
 
 TEST(Encodings, EachIsToldAndReadAsItIs) {
@@ -122,16 +141,79 @@ TEST(Encodings, EachIsToldAndReadAsItIs) {
            "control byte 0x15, which a quote cannot hold\n"
            "1 quote; 0 errors, 2 warnings\nread 3 quotes, wrote 1, dropped 2\n"},
   };
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name + std::string(", in pieces of ") + std::to_string(piece));
-      ImportOptions options;
-      options.encoding = c.from;
-      const Imported imported = import_quotes({{"t", c.bytes}}, options, piece);
-      EXPECT_EQ(quote_file(imported.quotes), c.quotes);
-      EXPECT_EQ(imported.report, c.report);
-    }
-  }
+  expect_imported(cases);
+}
+
+// UTF-16 without a mark in any script, told by its code units: the NULs of
+// its ASCII characters and line ends on the high byte's side, no unit that
+// no text holds, the high byte the one that varies less; where both orders
+// read as well, low byte first and a word naming the --from for the other.
+TEST(Encodings, Utf16WithoutAMarkIsToldInEveryScript) {
+  const std::u16string_view cyrillic =
+      u"\u0416\u0438\u0437\u043d\u044c \u043f\u0440\u0435\u043a\u0440\u0430\u0441\u043d\u0430!\r\n"
+      u"\u00c9t\u00e9 2\r\n";
+  const std::u16string_view greek =
+      u"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 \u03ba\u03cc\u03c3\u03bc\u03b5\r\n"
+      u"Caf\u00e9\r\n";
+  const std::u16string_view chinese =
+      u"\u4f60\u597d\uff0c\u4e16\u754c\u3002\r\n\u5929\u4e0b\u4e00\u5bb6\r\nok\r\n";
+  const auto dropped = [](std::string_view lines, std::size_t read, std::size_t wrote) {
+    const std::size_t warnings = read - wrote;
+    return std::string(lines) + std::to_string(wrote) + (wrote == 1 ? " quote" : " quotes") +
+           "; 0 errors, " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+           "\nread " + std::to_string(read) + " quotes, wrote " + std::to_string(wrote) +
+           ", dropped " + std::to_string(warnings) + "\n";
+  };
+  const std::string cyrillic_dropped =
+      dropped("t: line 1: warning: dropped: holds U+0416, which code page 437 cannot show\n", 2, 1);
+  const std::string chinese_dropped = dropped(
+      "t: line 1: warning: dropped: holds U+4F60, which code page 437 cannot show\n"
+      "t: line 2: warning: dropped: holds U+5929, which code page 437 cannot show\n",
+      3, 1);
+  // U+4100 U+0042 U+4300 U+0044 low byte first, or U+0041 U+4200 U+0043 U+4400 high byte
+  // first: one line, no line end, as many NULs and high bytes either way.
+  const std::string either_way("\0AB\0\0CD\0", 8);
+  const std::string read_once = "read 1 quote, wrote 0, dropped 1\n";
+  const Case cases[] = {
+      {"Cyrillic, low byte first", utf16(cyrillic, false, false), Encoding::kRecognise,
+       "\x90t\x82 2\r\n", read_as("UTF-16 LE", "2 quotes") + cyrillic_dropped},
+      {"Cyrillic, high byte first", utf16(cyrillic, true, false), Encoding::kRecognise,
+       "\x90t\x82 2\r\n", read_as("UTF-16 BE", "2 quotes") + cyrillic_dropped},
+      {"Greek, high byte first", utf16(greek, true, false), Encoding::kRecognise, "Caf\x82\r\n",
+       read_as("UTF-16 BE", "2 quotes") +
+           dropped("t: line 1: warning: dropped: holds U+039A, which code page 437 cannot show\n",
+                   2, 1)},
+      {"Chinese, low byte first", utf16(chinese, false, false), Encoding::kRecognise, "ok\r\n",
+       read_as("UTF-16 LE", "3 quotes") + chinese_dropped},
+      {"Chinese, high byte first", utf16(chinese, true, false), Encoding::kRecognise, "ok\r\n",
+       read_as("UTF-16 BE", "3 quotes") + chinese_dropped},
+      {"Chinese told as UTF-16", utf16(chinese, true, false), Encoding::kUtf16, "ok\r\n",
+       read_as("UTF-16 BE", "3 quotes") + chinese_dropped},
+      {"either byte order", either_way, Encoding::kRecognise, "",
+       read_as("UTF-16 LE", "1 quote") +
+           "t: warning: reads as well as UTF-16 BE as UTF-16 LE: read as UTF-16 LE; --from "
+           "utf-16be reads it so\n"
+           "t: line 1: warning: dropped: holds U+4100, which code page 437 cannot show\n"
+           "0 quotes; 0 errors, 2 warnings\n" +
+           read_once},
+      {"either byte order, told high byte first", either_way, Encoding::kUtf16, "",
+       read_as("UTF-16 BE", "1 quote") +
+           "t: line 1: warning: dropped: holds U+4200, which code page 437 cannot show\n"
+           "0 quotes; 0 errors, 1 warning\n" +
+           read_once,
+       true},
+      {"told low byte first, a mark high byte first: the mark", utf16(u"ok\r\n", true, true),
+       Encoding::kUtf16, "ok\r\n",
+       read_as("UTF-16 BE", "1 quote") +
+           "1 quote; nothing found\nread 1 quote, wrote 1, dropped 0\n",
+       false},
+      {"8-bit text with a NUL", std::string("caf\xe9\0 au lait\r\nna\xefve\r\n", 22),
+       Encoding::kRecognise, "caf\x82 au lait\r\nna\x8Bve\r\n",
+       read_as("Latin-1", "2 quotes") +
+           "t: line 1: warning: held control bytes, which were left out\n"
+           "2 quotes; 0 errors, 1 warning\nread 2 quotes, wrote 2, dropped 0\n"},
+  };
+  expect_imported(cases);
 }
 
 TEST(CodePage, CharactersGoToTheirByteOrAStandIn) {
