@@ -22,16 +22,20 @@ constexpr std::size_t kOutputBatch = 65536;
   throw error::RunError{error::error_for(operation, fault), std::string(name), {}};
 }
 
-// The quotes as CR LF lines on the output channel, each as it comes, or
-// held while hold() lasts.
+// The quotes as CR LF lines on the output channel, handed over in batches,
+// or held while hold() lasts.
 class ToFile final : public QuoteSink {
  public:
   explicit ToFile(textfile::Channels& files) : files_(files) {}
   void take(std::string_view quote) override {
     if (holding_) {
       held_.emplace_back(quote);
-    } else {
-      files_.write_line(kChannel, quote);
+      return;
+    }
+    batch_ += quote;
+    batch_ += "\r\n";
+    if (batch_.size() >= kOutputBatch) {
+      flush();
     }
   }
   void hold() { holding_ = true; }
@@ -39,16 +43,21 @@ class ToFile final : public QuoteSink {
   void release() {
     holding_ = false;
     for (const std::string& quote : held_) {
-      files_.write_line(kChannel, quote);
+      take(quote);
     }
     held_.clear();
     held_.shrink_to_fit();
+  }
+  void flush() {
+    files_.write_block(kChannel, batch_);
+    batch_.clear();
   }
 
  private:
   textfile::Channels& files_;
   bool holding_ = false;
   std::vector<std::string> held_;
+  std::string batch_;
 };
 
 // The quotes as CR LF lines on standard output, in batches.
@@ -212,6 +221,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     dropped = importer.dropped() + importer.skipped();
     report = importer.report(*request.output);
     if (written != 0) {
+      sink.flush();
       files.close(kChannel);
     }
   } else {

@@ -261,6 +261,49 @@ void Channels::write(int channel, std::string_view bytes) {
   write_bytes(channel, bytes, {});
 }
 
+void Channels::write_block(int channel, std::string_view bytes) {
+  Entry& open = entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode);
+  if (open.used != 0) {
+    // The buffer is filled first, as write() would fill it.
+    const std::size_t first = std::min(kWriteBufferSize - open.used, bytes.size());
+    write_bytes(channel, bytes.substr(0, first), {});
+    bytes.remove_prefix(first);
+  }
+  const std::size_t whole = bytes.size() - bytes.size() % kWriteBufferSize;
+  if (whole != 0) {
+    // The name is copied: a full disk releases the channel and its entry.
+    on_file(std::string(open.name), [&] {
+      if (open.used != 0) {
+        hand_over(channel);
+      }
+      hand_over_whole(channel, bytes.substr(0, whole));
+    });
+    bytes.remove_prefix(whole);
+  }
+  write_bytes(channel, bytes, {});
+}
+
+void Channels::hand_over_whole(int channel, std::string_view bytes) {
+  Entry& open = *table_[static_cast<std::size_t>(channel)];
+  const platform::Transferred stored =
+      open.kept->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (stored.count < bytes.size()) {
+    if (stored.fault == Fault::kNone || stored.fault == Fault::kDiskFull) {
+      // The file keeps what the host accepted, and the channel is closed.
+      release(channel);
+      raise_error(ErrorNumber::kDiskFull);
+    }
+    // As if handed over a buffer at a time: what the buffer that failed
+    // did not store stays in it, and no byte after it is written.
+    const std::size_t failed_end =
+        std::min(bytes.size(), stored.count - stored.count % kWriteBufferSize + kWriteBufferSize);
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(stored.count),
+              bytes.begin() + static_cast<std::ptrdiff_t>(failed_end), open.buffer.begin());
+    open.used = failed_end - stored.count;
+    raise_fault(Operation::kWrite, stored.fault);
+  }
+}
+
 void Channels::write_bytes(int channel, std::string_view bytes, std::string_view line_end) {
   Entry& open = entry(channel, Mode::kWriting, ErrorNumber::kBadFileMode);
   // The bytes go into the buffer as many at a time as it has room for; a

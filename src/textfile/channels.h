@@ -174,6 +174,10 @@ class Channels {
   void write_line(int channel, std::string_view text);
   // The same with the bytes alone, no line end after them.
   void write(int channel, std::string_view bytes);
+  // write() for a writer of many lines at once: once the buffer is full or
+  // empty, the whole buffers' worth of the bytes go to the host in one call,
+  // not a buffer at a time. The file gets the same bytes.
+  void write_block(int channel, std::string_view bytes);
 
   // Hands a writing channel's buffer to the host and closes the channel; a
   // file replaced whole takes the old one's place only now. The channel is
@@ -206,6 +210,8 @@ class Channels {
   void open_reading_channel(std::string_view name, int channel);
   void open_writing_channel(std::unique_ptr<Entry> opened, int channel);
   void write_bytes(int channel, std::string_view bytes, std::string_view line_end);
+  // Hands the bytes to the host as hand_over() does the buffer's.
+  void hand_over_whole(int channel, std::string_view bytes);
   // How a close ends a file being replaced whole: taking the old one's
   // place, or dropped.
   enum class Ending { kKeep, kDrop };

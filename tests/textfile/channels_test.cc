@@ -156,6 +156,44 @@ TEST(Channels, WriteFaultAfterAPartialWriteNeverWritesAByteTwice) {
   EXPECT_EQ(file_system.open_handles(), 0);
 }
 
+// A block of many lines gives the file the same bytes as writing them a
+// buffer at a time, also when the host stores only part of a hand-over and
+// fails: whatever stands in the buffer before it, whatever its size.
+TEST(Channels, ABlockWritesWhatWritingItAByteAtATimeWould) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += static_cast<char>('a' + i % 26);
+  }
+  for (const std::size_t before : {0U, 7U, 512U}) {
+    for (const std::size_t size : {0U, 300U, 505U, 512U, 1024U, 1500U, 2000U}) {
+      for (const std::size_t short_write : {0U, 100U}) {
+        SCOPED_TRACE(testing::Message() << before << " " << size << " " << short_write);
+        std::string files_written[2];
+        for (const bool as_block : {false, true}) {
+          MemoryFileSystem file_system;
+          Channels files(file_system);
+          files.open_for_writing("OUT", 1);
+          files.write(1, std::string(before, '-'));
+          file_system.short_write = short_write;
+          try {
+            if (as_block) {
+              files.write_block(1, text.substr(0, size));
+            } else {
+              files.write(1, text.substr(0, size));
+            }
+          } catch (const error::RunError& raised) {
+            EXPECT_EQ(raised.number, ErrorNumber::kDeviceIoError);
+          }
+          file_system.short_write = 0;
+          files.close(1);
+          files_written[as_block ? 1 : 0] = file_system.contents("/work/OUT");
+        }
+        EXPECT_EQ(files_written[1], files_written[0]);
+      }
+    }
+  }
+}
+
 TEST(Channels, FailedCreateMakesNoChannel) {
   MemoryFileSystem file_system;
   file_system.fail = [](Call call) {
