@@ -24,7 +24,8 @@ template <typename Body>
 int run_without_screen(platform::Host& host, bool line_feeds_told, Body body) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
-  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
+  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch,
+                            console::name_showing(host.file_system, host.terminal));
   if (line_feeds_told) {
     trap.tell_line_feeds();
   }

@@ -181,7 +181,8 @@ int run(platform::Host& host, std::string_view command_line, std::optional<std::
         const std::vector<exporter::AlsoForm>& also, const DayOptions& day) {
   console::Console console(host.terminal);
   textfile::Channels files(host.file_system);
-  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch);
+  errortrap::ErrorTrap trap(console, files, host.terminal, host.keyboard, host.break_switch,
+                            console::name_showing(host.file_system, host.terminal));
   std::int32_t region = kStartRegion;
 
   trap.arm();
@@ -320,7 +321,9 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
     case Request::kUsageError: {
       std::string usage = usage_text();
       usage.pop_back();  // report() ends the last line itself.
-      host.terminal.report("adagious: " + console::printable(line.text));
+      host.terminal.report("adagious: " +
+                           console::printable_name(
+                               line.text, console::name_showing(host.file_system, host.terminal)));
       host.terminal.report(usage);
       return kUsageStatus;
     }

@@ -20,12 +20,13 @@ constexpr std::string_view kProgramName = "adagious";
 
 ErrorTrap::ErrorTrap(console::Console& console, textfile::Channels& files,
                      platform::Terminal& terminal, platform::Keyboard& keyboard,
-                     platform::BreakSwitch& break_switch)
+                     platform::BreakSwitch& break_switch, console::NameShowing names)
     : console_(console),
       files_(files),
       terminal_(terminal),
       keyboard_(keyboard),
-      break_switch_(break_switch) {}
+      break_switch_(break_switch),
+      names_(names) {}
 
 void ErrorTrap::arm() {
   break_switch_.switch_off();
@@ -78,10 +79,10 @@ void ErrorTrap::note_failure(const RunError& failure, std::optional<std::int32_t
     line += " at " + std::to_string(*region);
   }
   if (!failure.file.empty()) {
-    line += ": " + console::printable(failure.file);
+    line += ": " + console::printable_name(failure.file, names_);
   }
   if (!failure.reason.empty()) {
-    line += " (" + console::printable(failure.reason) + ")";
+    line += " (" + console::printable_name(failure.reason, names_) + ")";
   }
   failure_lines_.push_back(std::move(line));
 }
@@ -139,7 +140,7 @@ void ErrorTrap::report_on_standard_error() {
   }
   for (const std::string& file : files_.files_with_line_feeds()) {
     std::string line(kProgramName);
-    line += ": warning: " + console::printable(file) +
+    line += ": warning: " + console::printable_name(file, names_) +
             " has LF line ends; save it with CR LF (unix2dos)";
     terminal_.report(line);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/printable.h"
 #include "error/error.h"
 #include "platform/break_switch.h"
 #include "platform/keyboard.h"
@@ -29,8 +30,10 @@ constexpr std::int32_t kTrapRegion = 9999;
 // that ends well says nothing there unless told to tell those files too.
 class ErrorTrap {
  public:
+  // The names on standard error are shown as `names` tells.
   ErrorTrap(console::Console& console, textfile::Channels& files, platform::Terminal& terminal,
-            platform::Keyboard& keyboard, platform::BreakSwitch& break_switch);
+            platform::Keyboard& keyboard, platform::BreakSwitch& break_switch,
+            console::NameShowing names);
 
   // Starts the run: ignores the break key until the end of run and hides
   // the text cursor. (Failures reach the trap by the driver's catch, not by
@@ -68,6 +71,7 @@ class ErrorTrap {
   platform::Terminal& terminal_;
   platform::Keyboard& keyboard_;
   platform::BreakSwitch& break_switch_;
+  console::NameShowing names_;
   std::vector<std::string> failure_lines_;
   bool line_feeds_told_ = false;
   std::vector<std::string> warnings_;

@@ -202,6 +202,8 @@ void tell(platform::Terminal& terminal, const std::string& report) {
 }  // namespace
 
 int import_run(platform::Host& host, textfile::Channels& files, const ImportRequest& request) {
+  ImportOptions options = request.options;
+  options.names = console::name_showing(host.file_system, host.terminal);
   std::uint64_t written = 0;
   std::string report;
   std::uint64_t dropped = 0;
@@ -214,7 +216,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     files.guard("ADAGIOUS.CFG");
     files.guard("ADAGIOUS.HIS");  // The history of the quotes shown.
     ToFile sink(files);
-    Importer importer(request.options, sink);
+    Importer importer(options, sink);
     open_output(host.file_system, files, request, importer, sink);
     import_inputs(host.file_system, request, importer);
     written = importer.written();
@@ -226,7 +228,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     }
   } else {
     ToStandardOutput sink(host.terminal);
-    Importer importer(request.options, sink);
+    Importer importer(options, sink);
     import_inputs(host.file_system, request, importer);
     sink.flush();
     written = importer.written();

@@ -336,10 +336,10 @@ void Importer::State::end() {
   }
   finish_waiting();
   if (taking == Taking::kAsQuoteFile) {
-    how += console::printable(name) + ": added to: " + counted(records, "quote", "quotes") +
-           " kept as they stand\n";
+    how += console::printable_name(name, options.names) +
+           ": added to: " + counted(records, "quote", "quotes") + " kept as they stand\n";
   } else {
-    how += console::printable(name) + ": read as " +
+    how += console::printable_name(name, options.names) + ": read as " +
            (layout == Layout::kFortune ? "a fortune file" : "one quote a line") + " in " +
            encoding_told() + ", " + counted(records, "quote", "quotes") + "\n";
   }
@@ -540,7 +540,7 @@ std::string Importer::report(std::string_view where) const {
                      counted(state.read, "quote", "quotes") + ", wrote " +
                      std::to_string(state.written);
   if (!where.empty()) {
-    text += " to " + console::printable(where);
+    text += " to " + console::printable_name(where, state.options.names);
   }
   text += ", dropped " + std::to_string(state.dropped);
   if (state.skipped != 0) {

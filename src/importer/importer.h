@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/printable.h"
 #include "importer/encodings.h"
 
 namespace adagious::importer {
@@ -25,8 +26,9 @@ struct ImportOptions {
   // Quotes wider than this once framed are dropped; wider than 80 they are
   // only told.
   std::optional<std::size_t> max_width;
-  bool every_line = false;  // Tell every line of a kind, not the first few.
-  bool keep_codes = false;  // Leave the display codes of the text live.
+  bool every_line = false;     // Tell every line of a kind, not the first few.
+  bool keep_codes = false;     // Leave the display codes of the text live.
+  console::NameShowing names;  // How the report shows the names of the files.
 };
 
 // Where the quotes kept go, each as soon as it is made.

@@ -68,6 +68,10 @@ enum class DeviceName : std::uint8_t {
   kOther,    // Any other device: a printer port, a serial line, the clock.
 };
 
+// The bytes a host's names are held in: UTF-8 (Linux), or code page 437
+// (Windows, whose UTF-16 names the host layer turns into it).
+enum class NameEncoding : std::uint8_t { kUtf8, kCodePage437 };
+
 // Whether an open follows a symbolic link in the last part of the path.
 enum class LastLink : std::uint8_t { kFollow, kRefuse };
 
@@ -113,6 +117,8 @@ class FileSystem {
   // The characters beyond '/' that the host keeps out of file names; a
   // drive's colon in front of a path is none of them.
   virtual std::string_view reserved_characters() = 0;
+  // The bytes the host's paths are held in.
+  virtual NameEncoding name_encoding() { return NameEncoding::kUtf8; }
   // The names in a directory, in byte order; empty when it cannot be read.
   virtual std::vector<std::string> list_directory(const std::string& path) = 0;
   // What the path names, following symbolic links.

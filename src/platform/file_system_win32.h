@@ -32,6 +32,7 @@ class Win32FileSystem final : public FileSystem {
   Drive drive(char letter) override;
   DeviceName device_name(std::string_view component) override;
   std::string_view reserved_characters() override;
+  NameEncoding name_encoding() override { return NameEncoding::kCodePage437; }
   std::vector<std::string> list_directory(const std::string& path) override;
   Located locate(const std::string& path) override;
   FileId identify_path(const std::string& path) override;

@@ -39,6 +39,10 @@ class Terminal {
   // Whether the text written goes to a reader of UTF-8 (by the locale's
   // character set); code page 437 glyphs go as ASCII stand-ins otherwise.
   virtual bool shows_utf8() const { return true; }
+  // Whether the lines of report() reach a reader of UTF-8: by the locale's
+  // character set, or always where the host hands a console its characters
+  // whatever its code page; else only ASCII is shown as it is.
+  virtual bool reports_utf8() const { return shows_utf8(); }
   // Whether standard output is a terminal that cannot place the cursor
   // (TERM=dumb): it gets the redirected text, each byte that is no line end
   // or tab as its glyph in the terminal's character set.

@@ -1,6 +1,7 @@
 #include "platform/terminal_win32.h"
 
 #include <array>
+#include <string>
 #include <windows.h>
 
 #include "platform/glyphs.h"
@@ -144,7 +145,17 @@ void Win32Terminal::report(std::string_view line) {
   flush();
   std::string text = with_crlf(line);
   text += "\r\n";
-  write_all(::GetStdHandle(STD_ERROR_HANDLE), text);
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (!is_console(error)) {
+    write_all(error, text);  // A file or a pipe takes the UTF-8 as it is.
+    return;
+  }
+  // A console shows the characters themselves, whatever its code page.
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size);
+  DWORD written = 0;
+  ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(length), &written, nullptr);
 }
 
 }  // namespace adagious::platform

@@ -20,6 +20,8 @@ class Win32Terminal final : public Terminal {
   bool output_is_console() const override { return output_is_console_; }
   bool input_is_console() const override { return input_is_console_; }
   bool shows_utf8() const override;
+  bool reports_utf8() const override { return true; }
+
   void begin() override;
   void write(std::string_view bytes) override;
   void write_text(std::string_view text) override;

@@ -24,6 +24,13 @@ drop_stale_clocks() {
 }
 trap 'stop_operator_wine; drop_stale_clocks; rm -rf "$WORK"' EXIT
 export TZ=UTC
+# Names on standard error show as characters where the locale's character
+# set is UTF-8, which the expected lines are in: a run given no such locale
+# runs in C.UTF-8 (cases of another locale name it).
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *[Uu][Tt][Ff]-8* | *[Uu][Tt][Ff]8*) ;;
+  *) export LC_ALL='' LC_CTYPE='' LANG=C.UTF-8 ;;
+esac
 # libfaketime comes before the sanitizer runtime in a sanitizer build.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0
 # The clock is frozen by preloading libfaketime itself: its wrapper keeps a

@@ -102,4 +102,30 @@ for entry in "${names[@]}"; do
     fi
   done
 done
+# Names on standard error show as their characters on both hosts (UTF-8 on
+# Linux, UTF-16 on Windows), and in a locale of ASCII as the bytes escaped.
+fresh_dir
+quotes 3
+cfg a b c DAILY.BBS
+mkdir 'naïve'
+case="a missing file named beyond ASCII"
+run_at 12:00:00 --export plain 'naïve/café.bbs'
+expect_status 53
+expect_error_line "adagious: error 53 (File not found): naïve/café.bbs (not in $(shown_dir)$(linux_only && echo / || echo \\)naïve)"
+case="a missing input of the import named beyond ASCII"
+run_at 12:00:00 --import 'zß.txt' --output o.txt
+expect_status 53
+expect_error_line "adagious: error 53 (File not found): zß.txt"
+case="an unknown option beyond ASCII"
+run_at 12:00:00 --préview
+expect_status 2
+[ "$(head -n 1 err | tr -d '\r')" = "adagious: unknown option --préview" ] ||
+  fail "$case: standard error begins '$(head -n 1 err)'"
+if linux_only; then
+  case="a name beyond ASCII in a locale of ASCII"
+  LC_ALL=C run_at 12:00:00 --export plain 'naïve/café.bbs'
+  expect_status 53
+  expect_error_line "adagious: error 53 (File not found): na\\xC3\\xAFve/caf\\xC3\\xA9.bbs (not in $PWD/na\\xC3\\xAFve)"
+fi
+
 finish

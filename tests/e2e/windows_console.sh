@@ -55,4 +55,13 @@ expect_row 4 "ERROR # 53 At 0 - HELP SCREEN"
 message="adagious: error 53 (File not found) at 0: ADAGIOUS.CFG (not in $(shown_dir))"
 expect_rows_from 17 "$message"
 
+case="a name beyond ASCII in the line below the screen"
+# The console is handed the characters, whatever its code page.
+fresh_dir
+mkdir café
+cd café
+in_terminal
+message="adagious: error 53 (File not found) at 0: ADAGIOUS.CFG (not in $(shown_dir))"
+expect_rows_from 17 "$message"
+
 finish
