@@ -127,14 +127,20 @@ const std::uint8_t* find_last_line_end_portable(const std::uint8_t* begin, const
 
 }  // namespace
 
-const std::uint8_t* find_nth_line_end(const std::uint8_t* begin, const std::uint8_t* end,
-                                      std::uint8_t line_end, std::uint64_t n) {
-  // Whole blocks by their counts, then the block that holds it bit by bit.
+namespace {
+
+// The n-th `line_end` from `begin`: whole blocks by their counts, then the
+// block that holds it bit by bit; `classify_one` gives a block's masks.
+template <typename Classify>
+__attribute__((always_inline)) inline const std::uint8_t* nth_line_end(const std::uint8_t* begin,
+                                                                       const std::uint8_t* end,
+                                                                       std::uint8_t line_end,
+                                                                       std::uint64_t n,
+                                                                       Classify classify_one) {
   for (; end - begin >= 64; begin += 64) {
-    LineByteMasks masks;
-    classify_blocks(begin, 1, &masks);
+    const LineByteMasks masks = classify_one(begin);
     const std::uint64_t line_ends = line_end == '\r' ? masks.carriage_returns : masks.line_feeds;
-    const auto count = static_cast<std::uint64_t>(std::popcount(line_ends));
+    const auto count = static_cast<std::uint64_t>(__builtin_popcountll(line_ends));
     if (count >= n) {
       std::uint64_t ends = line_ends;
       for (; n > 1; --n) {
@@ -151,6 +157,13 @@ const std::uint8_t* find_nth_line_end(const std::uint8_t* begin, const std::uint
   }
   return nullptr;
 }
+
+const std::uint8_t* find_nth_line_end_portable(const std::uint8_t* begin, const std::uint8_t* end,
+                                               std::uint8_t line_end, std::uint64_t n) {
+  return nth_line_end(begin, end, line_end, n, classify_one_portable);
+}
+
+}  // namespace
 
 #if defined(__x86_64__)
 
@@ -206,6 +219,15 @@ __attribute__((target("avx2"))) const std::uint8_t* find_last_line_end_avx2(
     }
   }
   return nullptr;
+}
+
+// With the processor's own bit count, which every processor with AVX2 has.
+__attribute__((target("avx2,popcnt"))) const std::uint8_t* find_nth_line_end_avx2(
+    const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t line_end, std::uint64_t n) {
+  return nth_line_end(
+      begin, end, line_end, n,
+      [](const std::uint8_t* block)
+          __attribute__((target("avx2,popcnt"))) { return classify_one_avx2(block); });
 }
 
 // 32 bytes from `at`, of which only those before `end` count: the last
@@ -305,6 +327,16 @@ const std::uint8_t* find_line_byte(const std::uint8_t* begin, const std::uint8_t
   }
 #endif
   return find_portable(begin, end);  // All of it, or the bytes the vectors left.
+}
+
+const std::uint8_t* find_nth_line_end(const std::uint8_t* begin, const std::uint8_t* end,
+                                      std::uint8_t line_end, std::uint64_t n) {
+#if defined(__x86_64__)
+  if (on(ScanPath::kAvx2)) {
+    return find_nth_line_end_avx2(begin, end, line_end, n);
+  }
+#endif
+  return find_nth_line_end_portable(begin, end, line_end, n);
 }
 
 const std::uint8_t* find_last_line_end(const std::uint8_t* begin, const std::uint8_t* end,
