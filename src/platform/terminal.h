@@ -53,7 +53,8 @@ class Terminal {
   // Redirected output: the bytes, unchanged, to standard output. Never fails.
   virtual void write(std::string_view bytes) = 0;
   // A text of the program's own whose lines end in LF (a report, the help),
-  // to standard output with each line ended as the host ends lines.
+  // to standard output: redirected, as it is on every host; on a console,
+  // with each line ended as the console ends lines.
   virtual void write_text(std::string_view text) { write(text); }
   // Console: brings the display in line with the image and flushes it.
   virtual void draw(const ScreenImage& image) = 0;

@@ -138,7 +138,13 @@ std::string with_crlf(std::string_view text) {
 }  // namespace
 
 void Win32Terminal::write_text(std::string_view text) {
-  write(with_crlf(text));
+  // Redirected, the same bytes as on Linux: nothing that reads them needs
+  // CR LF. A console is given its own line ends.
+  if (output_is_console_) {
+    write(with_crlf(text));
+  } else {
+    write(text);
+  }
 }
 
 void Win32Terminal::report(std::string_view line) {

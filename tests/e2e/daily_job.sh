@@ -80,4 +80,23 @@ expect_status 0
 expect_same out "$DATA/sample_run.out"
 expect_same bulletin/QUOTE.BBS "$DATA/sample_run.bbs"
 
+# The program's own texts, redirected, are the same bytes on both hosts:
+# lines ended by LF, whatever the host ends lines with on its console.
+fresh_dir
+cfg a b c DAILY.BBS
+quotes 2
+printf 'Hello \x01\r\nworld\r\n' >SHOW.BBS
+for request in '--version|version.out' '--preview SHOW.BBS|' '--dry-run --quote 1|dry_run.out'; do
+  case="${request%|*} redirected"
+  # shellcheck disable=SC2086 # the request is its words
+  run_at 12:00:00 ${request%|*}
+  expect_status 0
+  if [ -n "${request#*|}" ]; then
+    expect_same out "$DATA/${request#*|}"
+  else
+    expect_same out <(printf 'Hello \xe2\x98\xba\nworld\n')
+  fi
+done
+[ -e DAILY.BBS ] && fail "--dry-run: DAILY.BBS written"
+
 finish

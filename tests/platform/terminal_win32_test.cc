@@ -64,6 +64,15 @@ TEST(Win32Terminal, RedirectedOutputIsByteForByte) {
   EXPECT_EQ(got.error, "adagious: error 53 (File not found) at 0: ADAGIOUS.CFG\r\n");
 }
 
+TEST(Win32Terminal, RedirectedTextEndsLinesAsOnLinux) {
+  const Redirected got = redirected([&](Win32Terminal& terminal) {
+    terminal.begin();
+    terminal.write_text("adagious 10.0\nline two\n");
+    terminal.end(1, 1);
+  });
+  EXPECT_EQ(got.output, "adagious 10.0\nline two\n");
+}
+
 // Ctrl-C during a run is taken, not obeyed: the process goes on. Needs a
 // console to send the key through; without one there is nothing to take.
 TEST(Win32BreakSwitch, CtrlCDuringTheRunIsTaken) {
