@@ -71,6 +71,42 @@ run_at 12:00:00
 expect_status 0
 [ -f ABS.BBS ] || fail "$case: ABS.BBS not created"
 
+case="a file of 140 MB picks the same line counted on one, on two and on all processors"
+# Past the size counted in stretches on threads: one processor counts it on
+# one thread, two in two stretches.
+processors=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))')
+if ! linux_only; then
+  echo "SKIP: $case: processors are pinned on Linux"
+elif [[ "$processors" != *,* ]]; then
+  echo "SKIP: $case: needs two processors"
+else
+  operator_dir
+  cfg a b c "big.bbs"
+  seq -f 'quote %012.0f of the day' 1 4500000 | sed 's/$/\r/' >ADAGIOUS.DAT
+  operator_owns ADAGIOUS.CFG ADAGIOUS.DAT
+  clock_at 12:00:00
+  for pinned in "${processors%,*}" "$processors" all; do
+    pin=(taskset -c "$pinned")
+    [ "$pinned" != all ] || pin=()
+    set +e
+    as_operator "${pin[@]}" "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" >out 2>err </dev/null
+    status=$?
+    set -e
+    expect_status 0
+    if [ "${pinned%,*}" = "$pinned" ] && [ "$pinned" != all ]; then
+      mv out one.out
+      mv big.bbs one.bbs
+      # The quote the bulletin shows is the line the run names.
+      line=$(grep -a -o 'Using Quote [0-9]* Of' one.out | grep -o '[0-9]*')
+      expect_in one.bbs "quote $(printf '%012d' "$line") of the day"
+    else
+      expect_same out one.out
+      expect_same big.bbs one.bbs
+    fi
+  done
+  rm -f ADAGIOUS.DAT
+fi
+
 case="the sample files shipped in examples/"
 fresh_dir
 cp "$DATA/../../../examples/ADAGIOUS.CFG" "$DATA/../../../examples/ADAGIOUS.DAT" .
