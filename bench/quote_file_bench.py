@@ -3,8 +3,9 @@
 against `dd bs=1M of=/dev/null` (the read floor), and its start-up on a tiny
 file against /bin/true.
 
-Usage: quote_file_bench.py path/to/adagious [lines] [pairs] [data-directory]
-       (defaults: 10,000,000 lines, 11 pairs, bench/data)
+Usage: quote_file_bench.py [--check-only] path/to/adagious [lines] [pairs] [data-directory]
+       (defaults: 10,000,000 lines, 11 pairs, bench/data; --check-only makes the
+       plain file alone and times only the check on it)
 
 The plain quote file holds CR LF lines of 20-80 bytes; the other cases are
 made from it: one LF inside each line, one NUL inside each line, lines of NUL
@@ -19,8 +20,8 @@ of each, and reports the median of the pairwise ratios A/B with its spread
 pairs does not count. Then the peak resident memory of a run over a 1 KB
 and over the largest file; the normal run on the plain file with each scan
 path forced, and pinned to two processors, against `wc -l` (pinned the same); `--check` against a normal run, with all
-processors and pinned to two, and its peak memory. Needs Debian's faketime
-and time packages.
+processors and pinned to two, and its peak memory, whole and for each quote. Needs
+Debian's faketime and time packages.
 """
 import os
 import statistics
@@ -65,8 +66,9 @@ def write_case(path, blocks):
     os.rename(path + ".part", path)
 
 
-def make_cases(directory, lines):
-    """The quote files by case name, each in a directory of its own."""
+def make_cases(directory, lines, only=None):
+    """The quote files by case name, each in a directory of its own (of the
+    names in `only`, when given)."""
     plain = lambda: plain_lines(lines)
     cases = {
         "plain": plain,
@@ -82,6 +84,8 @@ def make_cases(directory, lines):
     }
     made = {}
     for number, (name, blocks) in enumerate(cases.items()):
+        if only is not None and name not in only:
+            continue
         case_dir = os.path.join(directory, "case%d" % number)
         os.makedirs(case_dir, exist_ok=True)
         with open(os.path.join(case_dir, "ADAGIOUS.CFG"), "wb") as f:
@@ -148,16 +152,38 @@ def peak_memory_kib(program, directory, clock, arguments=()):
     return int(out.stderr.decode().strip().splitlines()[-1])
 
 
+def time_check(program, plain_dir, env, clock, lines, pairs):
+    """--check on the plain file against a run, with all processors and pinned
+    to two, and its peak memory."""
+    plain_path = os.path.join(plain_dir, "ADAGIOUS.DAT")
+    for label, pin in (("all processors", []), ("pinned to two", ["taskset", "-c", "0,1"])):
+        check = lambda: timed(pin + [program, "--check"], cwd=plain_dir, env=env,
+                              statuses=(0, 1))
+        run = lambda: timed(pin + [program], cwd=plain_dir, env=env)
+        print("%-30s %10s  vs a run: %.2f (%.2f-%.2f)" % (("--check, " + label, "-")
+                                                          + paired_ratio(check, run, pairs)))
+    peak = peak_memory_kib(program, plain_dir, clock, ["--check"])
+    print("peak resident memory of --check: %d KiB (%.0f MB file), %.1f bytes a quote"
+          % (peak, os.path.getsize(plain_path) / 1e6, peak * 1024 / lines))
+
+
 def main():
-    program = os.path.abspath(sys.argv[1])
-    lines = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
-    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 11
-    data = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.path.join(HERE, "data")
+    arguments = sys.argv[1:]
+    check_only = arguments[:1] == ["--check-only"]
+    if check_only:
+        arguments = arguments[1:]
+    program = os.path.abspath(arguments[0])
+    lines = int(arguments[1]) if len(arguments) > 1 else 10_000_000
+    pairs = int(arguments[2]) if len(arguments) > 2 else 11
+    data = os.path.abspath(arguments[3]) if len(arguments) > 3 else os.path.join(HERE, "data")
     if not os.path.exists(FAKETIME_LIBRARY) or not os.path.exists("/usr/bin/time"):
         sys.exit("needs libfaketime and GNU time (apt-get install faketime time)")
-    cases = make_cases(data, lines)
+    cases = make_cases(data, lines, ("plain",) if check_only else None)
     clock = time_for(0.999)
     env = program_env(clock)
+    if check_only:
+        time_check(program, cases["plain"], env, clock, lines, pairs)
+        return
     headers = subprocess.run(["readelf", "-l", program], capture_output=True, text=True).stdout
     static = "program interpreter" not in headers
     print("%d lines a case, %d pairs a ratio, files in %s" % (lines, pairs, data))
@@ -193,15 +219,7 @@ def main():
     ratio = paired_ratio(lambda: timed(two + [program], cwd=plain_dir, env=env),
                          lambda: timed(two + ["wc", "-l", plain_path]), pairs)
     print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, pinned to two", "-") + ratio))
-    for label, pin in (("all processors", []), ("pinned to two", ["taskset", "-c", "0,1"])):
-        check = lambda: timed(pin + [program, "--check"], cwd=plain_dir, env=env,
-                              statuses=(0, 1))
-        run = lambda: timed(pin + [program], cwd=plain_dir, env=env)
-        print("%-30s %10s  vs a run: %.2f (%.2f-%.2f)" % (("--check, " + label, "-")
-                                                          + paired_ratio(check, run, pairs)))
-    print("peak resident memory of --check: %d KiB (%.0f MB file)"
-          % (peak_memory_kib(program, plain_dir, clock, ["--check"]),
-             os.path.getsize(plain_path) / 1e6))
+    time_check(program, plain_dir, env, clock, lines, pairs)
 
     small = os.path.join(data, "small")
     os.makedirs(small, exist_ok=True)
