@@ -140,6 +140,7 @@ BucketRepeats bucket_repeats(
     count += records[bucket];
   }
   constexpr std::uint64_t kTaken = std::uint64_t{1} << 63;
+  constexpr std::size_t kAhead = 8;
   const std::size_t mask = table.clear_for(count);
   std::uint64_t* const hashes = table.hashes.data();
   std::uint16_t* const first_tags = table.first_tags.data();
@@ -147,7 +148,7 @@ BucketRepeats bucket_repeats(
   BucketRepeats repeats;
   for (std::size_t s = 0; s < stretches.size(); ++s) {
     std::uint64_t nth = 0;
-    stretches[s].records->walk(bucket, taken[s][bucket], [&](std::uint64_t record) {
+    const auto look_up = [&](std::uint64_t record) {
       const Place place = place_of(s, bucket, nth++);
       const std::uint64_t key = record >> QuoteRecords::kTagBits | kTaken;
       const auto tag = static_cast<std::uint16_t>(record & QuoteRecords::kTagMask);
@@ -171,6 +172,16 @@ BucketRepeats bucket_repeats(
         repeats.loose_only.add(place, first_places[slot], shown);
       } else {
         repeats.exact.add(place, other->second, shown);
+      }
+    };
+    stretches[s].records->walk(bucket, taken[s][bucket], [&](std::span<const std::uint64_t> block) {
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        // The slot a few records on is asked for early: the table is too
+        // big for the nearest cache, and the records say where they go.
+        if (i + kAhead < block.size()) {
+          __builtin_prefetch(&hashes[(block[i + kAhead] >> QuoteRecords::kTagBits) & mask]);
+        }
+        look_up(block[i]);
       }
     });
   }

@@ -77,16 +77,15 @@ class QuoteRecords {
   // The quotes added, and those of `bucket` filed.
   std::uint64_t quotes() const { return order_.count; }
   std::uint64_t count(std::size_t bucket) const { return buckets_[bucket].count; }
-  // Calls visit(record) for the first `records` of `bucket` in line order.
+  // Calls visit(records) for the first `records` of `bucket` in line order,
+  // a block's worth at a time.
   template <typename Visit>
   void walk(std::size_t bucket, std::uint64_t records, const Visit& visit) const {
     const Bucket& chain = buckets_[bucket];
     for (const Block* block = chain.first; block != nullptr && records != 0; block = block->next) {
       const std::size_t in_block = block == chain.last ? chain.in_last : kPerBlock;
       const std::size_t taken = records < in_block ? static_cast<std::size_t>(records) : in_block;
-      for (std::size_t i = 0; i < taken; ++i) {
-        visit(block->records[i]);
-      }
+      visit(std::span<const std::uint64_t>(block->records, taken));
       records -= taken;
     }
   }
