@@ -536,7 +536,7 @@ std::uint64_t Importer::skipped() const {
 
 std::string Importer::report(std::string_view where) const {
   const State& state = *state_;
-  std::string text = state.how + state.findings.text(state.written) + "read " +
+  std::string text = state.how + state.findings.text(state.written, state.options.names) + "read " +
                      counted(state.read, "quote", "quotes") + ", wrote " +
                      std::to_string(state.written);
   if (!where.empty()) {

@@ -79,11 +79,11 @@ void Report::fail(std::string_view file, std::string_view kind, std::uint64_t li
   }
 }
 
-std::string Report::text(std::uint64_t quotes) const {
+std::string Report::text(std::uint64_t quotes, std::optional<console::NameShowing> names) const {
   std::string text;
   for (const Kind& kind : kinds_) {
     // The file's name and the kind may hold bytes of the configuration.
-    text += console::printable(kind.file);
+    text += names ? console::printable_name(kind.file, *names) : console::printable(kind.file);
     if (kind.lines.front() != 0) {
       text += kind.count == 1 ? ": line " : ": lines ";
       for (std::size_t i = 0; i < kind.lines.size(); ++i) {

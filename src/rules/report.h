@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/printable.h"
 
 namespace adagious::rules {
 
@@ -51,8 +54,11 @@ class Report {
   std::size_t shown() const { return shown_; }
   // The number a run would fail with: the first failure found, or 0.
   int failure() const { return failure_; }
-  // One line a kind, then a summary line.
-  std::string text(std::uint64_t quotes) const;
+  // One line a kind, then a summary line. The files are named in the
+  // configuration's code page 437, or as the host's names show where
+  // `names` is given (the importer's inputs, named on the command line).
+  std::string text(std::uint64_t quotes,
+                   std::optional<console::NameShowing> names = std::nullopt) const;
 
  private:
   struct Kind {

@@ -121,6 +121,17 @@ run_at 12:00:00 --préview
 expect_status 2
 [ "$(head -n 1 err | tr -d '\r')" = "adagious: unknown option --préview" ] ||
   fail "$case: standard error begins '$(head -n 1 err)'"
+case="the import's report on inputs named beyond ASCII"
+mkdir 'dïr'
+printf 'one\n\e[1mtwo\nthree\n' >'café.txt'
+run_at 12:00:00 --import 'dïr' 'café.txt' --output o.txt
+expect_status 1  # For the warnings.
+expected="café.txt: read as one quote a line in ASCII, 3 quotes
+dïr: warning: skipped: is a directory
+café.txt: line 2: warning: held control bytes, which were left out
+3 quotes; 0 errors, 2 warnings
+read 3 quotes, wrote 3 to o.txt, dropped 0, skipped 1 input"
+[ "$(tr -d '\r' <err)" = "$expected" ] || fail "$case: standard error holds '$(cat err)'"
 if linux_only; then
   case="a name beyond ASCII in a locale of ASCII"
   LC_ALL=C run_at 12:00:00 --export plain 'naïve/café.bbs'
