@@ -136,9 +136,11 @@ void clean_bytes(std::string_view raw, const Cleaning& cleaning, Cleaned& cleane
   for (std::size_t at = 0; at < raw.size();) {
     const auto byte = static_cast<std::uint8_t>(raw[at]);
     if (byte > 0x20 && byte < 0x7F) {
-      // A run of printable bytes other than the blank goes in at once.
+      // A run of printable bytes goes in at once: blanks too, but for those
+      // a squeeze leaves out.
+      const char lowest = squeeze ? '\x21' : ' ';
       std::size_t end = at + 1;
-      while (end < raw.size() && raw[end] > 0x20 && raw[end] < 0x7F) {
+      while (end < raw.size() && raw[end] >= lowest && raw[end] < 0x7F) {
         ++end;
       }
       text.append(raw.substr(at, end - at));

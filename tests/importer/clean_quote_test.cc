@@ -56,5 +56,16 @@ TEST(CleanQuote, PrintableTextLosesOnlyItsOuterBlanksAndCodes) {
   }
 }
 
+// A text with a character past ASCII is cleaned a run at a time: the runs
+// keep their blanks but where a fortune's joined lines squeeze them.
+TEST(CleanQuote, BlanksInsideTextWithStandInsStayButWhereSqueezed) {
+  const std::string raw = "  caf\xC3\xA9  au   lait \xE2\x80\x94 ok  ";
+  Cleaned cleaned;
+  clean_quote(raw, {Encoding::kUtf8, false, false}, cleaned);
+  EXPECT_EQ(cleaned.text, "caf\x82  au   lait -- ok");
+  clean_quote(raw, {Encoding::kUtf8, true, false}, cleaned);
+  EXPECT_EQ(cleaned.text, "caf\x82 au lait -- ok");
+}
+
 }  // namespace
 }  // namespace adagious::importer
