@@ -73,17 +73,32 @@ std::uint32_t width_for(std::uint64_t homes) {
   return (kOffsetShift + offset_bits + 7) / 8;
 }
 
-std::uint64_t load(const std::uint8_t* slots, std::uint32_t width, std::uint64_t slot) {
+}  // namespace
+
+std::uint8_t* RepeatTable::Part::at(std::uint64_t slot) const {
+  return chunks[slot / kChunkSlots].get() + slot % kChunkSlots * width;
+}
+
+std::uint64_t RepeatTable::Part::load(std::uint64_t slot) const {
   std::uint64_t word = 0;
-  std::memcpy(&word, slots + slot * width, sizeof word);  // The storage has 8 bytes of slack.
+  std::memcpy(&word, at(slot), sizeof word);  // A chunk has 8 bytes of slack.
   return word & ((std::uint64_t{1} << (8 * width)) - 1);
 }
 
-void store(std::uint8_t* slots, std::uint32_t width, std::uint64_t slot, std::uint64_t word) {
-  std::memcpy(slots + slot * width, &word, width);
+void RepeatTable::Part::store(std::uint64_t slot, std::uint64_t word) const {
+  std::memcpy(at(slot), &word, width);
 }
 
-}  // namespace
+RepeatTable::Part RepeatTable::Part::made(std::uint64_t homes) {
+  Part part;
+  part.homes = homes;
+  part.width = width_for(homes);
+  const std::uint64_t chunks = (slot_count(homes) + kChunkSlots - 1) / kChunkSlots;
+  for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
+    part.chunks.push_back(std::make_unique<std::uint8_t[]>(part.chunk_bytes()));
+  }
+  return part;
+}
 
 struct RepeatTable::Key {
   std::uint64_t y;    // The loosened hash's bits below the part's.
@@ -93,7 +108,7 @@ struct RepeatTable::Key {
 std::size_t RepeatTable::bytes() const {
   std::size_t total = 0;
   for (const Part& part : parts_) {
-    total += part.slots.size();
+    total += part.chunks.size() * part.chunk_bytes();
   }
   return total;
 }
@@ -102,7 +117,7 @@ void RepeatTable::prefetch(std::uint64_t loose) const {
   const Part& part = parts_[loose >> 56];
   if (part.homes != 0) {
     const std::uint64_t home = home_of((loose >> 24) & 0xFFFFFFFFU, part.homes);
-    __builtin_prefetch(part.slots.data() + home * part.width);
+    __builtin_prefetch(part.at(home));
   }
 }
 
@@ -117,7 +132,7 @@ RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
       return spilled;
     }
   }
-  if (part.homes == 0 || (part.size + 1) * 10 > part.homes * kFullTenths) {
+  if (part.homes == 0) {
     grow(part);
   }
   Found found = Found::kNew;
@@ -137,6 +152,10 @@ RepeatTable::Found RepeatTable::add(std::uint64_t loose, std::uint64_t exact) {
   }
   ++size_;
   part.size += placed ? 1 : 0;
+  // Grown only for a quote added, never for a repeat.
+  if (part.size * 10 > part.homes * kFullTenths) {
+    grow(part);
+  }
   return found == Found::kLoose || spilled == Found::kLoose ? Found::kLoose : Found::kNew;
 }
 
@@ -154,15 +173,13 @@ RepeatTable::Found RepeatTable::find_spilled(std::size_t part, const Key& key) c
 }
 
 bool RepeatTable::insert(Part& part, const Key& key, Found& found) {
-  std::uint8_t* const slots = part.slots.data();
-  const std::uint32_t width = part.width;
   const std::uint64_t home = home_of(key.y, part.homes);
   const std::uint64_t offset = key.y - Firsts(part.homes).at(home);
   const std::uint64_t order = offset << kTagBits | key.tag;
   // The first slot that is free or holds bits after the key's.
   std::uint64_t at = home;
-  std::uint64_t word = load(slots, width, at);
-  for (; (word & kDistanceMask) != 0; word = load(slots, width, ++at)) {
+  std::uint64_t word = part.load(at);
+  for (; (word & kDistanceMask) != 0; word = part.load(++at)) {
     const std::uint64_t its_home = at - ((word & kDistanceMask) - 1);
     if (its_home > home || (its_home == home && word >> kDistanceBits >= order)) {
       break;
@@ -178,41 +195,38 @@ bool RepeatTable::insert(Part& part, const Key& key, Found& found) {
     found = Found::kExact;
     return true;
   }
-  found = same_loose(at, word) || (at > 0 && same_loose(at - 1, load(slots, width, at - 1)))
-              ? Found::kLoose
-              : Found::kNew;
+  found = same_loose(at, word) || (at > 0 && same_loose(at - 1, part.load(at - 1))) ? Found::kLoose
+                                                                                    : Found::kNew;
   if (at - home > kFarthest) {
     return false;
   }
   // The slots from `at` up to the next free one move one on.
   std::uint64_t free = at;
-  for (; (word & kDistanceMask) != 0; word = load(slots, width, ++free)) {
+  for (; (word & kDistanceMask) != 0; word = part.load(++free)) {
     if ((word & kDistanceMask) > kFarthest) {
       return false;
     }
   }
-  std::memmove(slots + (at + 1) * width, slots + at * width, (free - at) * width);
-  for (std::uint64_t moved = at + 1; moved <= free; ++moved) {
-    ++slots[moved * width];  // One farther from its home: the low bits count it.
+  for (std::uint64_t moved = free; moved > at; --moved) {
+    part.store(moved, part.load(moved - 1) + 1);  // One farther from its home.
   }
-  store(slots, width, at, order << kDistanceBits | (at - home + 1));
+  part.store(at, order << kDistanceBits | (at - home + 1));
   return true;
 }
 
 void RepeatTable::grow(Part& part) {
-  std::uint64_t homes = part.homes == 0 ? kFirstHomes : part.homes + part.homes / 5;
-  for (;; homes += homes / 5) {
-    const std::uint32_t width = width_for(homes);
-    std::vector<std::uint8_t> slots(slot_count(homes) * width + sizeof(std::uint64_t), 0);
+  std::uint64_t homes = part.homes == 0 ? kFirstHomes : part.homes + part.homes / 8;
+  for (;; homes += homes / 8) {
+    Part grown = Part::made(homes);
     // The slots taken in their order, which is the order of their bits in
     // the bigger part too: each goes to its new home or just after the
     // one before it.
-    Firsts old_firsts(std::max<std::uint64_t>(part.homes, 1));
-    Firsts new_firsts(homes);
+    const Firsts old_firsts(std::max<std::uint64_t>(part.homes, 1));
+    const Firsts new_firsts(homes);
     std::uint64_t next = 0;
     bool fits = true;
-    for (std::uint64_t at = 0; part.homes != 0 && at < slot_count(part.homes) && fits; ++at) {
-      const std::uint64_t word = load(part.slots.data(), part.width, at);
+    for (std::uint64_t at = 0; part.homes != 0 && at < slot_count(part.homes); ++at) {
+      const std::uint64_t word = part.load(at);
       if ((word & kDistanceMask) == 0) {
         continue;
       }
@@ -226,13 +240,12 @@ void RepeatTable::grow(Part& part) {
       }
       const std::uint64_t order =
           (y - new_firsts.at(home)) << kTagBits | (word >> kDistanceBits & kTagMask);
-      store(slots.data(), width, slot, order << kDistanceBits | (slot - home + 1));
+      grown.store(slot, order << kDistanceBits | (slot - home + 1));
       next = slot + 1;
     }
     if (fits) {
-      part.slots = std::move(slots);
-      part.homes = homes;
-      part.width = width;
+      grown.size = part.size;
+      part = std::move(grown);
       return;
     }
   }

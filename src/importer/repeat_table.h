@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +26,9 @@ namespace adagious::importer {
 // open table of slots in the order of the bits they keep: a slot's place
 // (its "home") is found from the bits that follow, as they would split the
 // slots evenly, so the slot keeps only how far past its home it stands
-// and the bits its home does not tell. A part that grows is made a fifth
-// bigger in one sweep, so the table is never less than three quarters
-// full and a growth holds a 256th of it twice.
+// and the bits its home does not tell. A part nine tenths full is made an
+// eighth bigger in one sweep, so its slots stay some four fifths full, and
+// a growth holds a 256th of the table twice.
 class RepeatTable {
  public:
   enum class Found : std::uint8_t {
@@ -47,11 +48,22 @@ class RepeatTable {
   std::size_t bytes() const;
 
  private:
+  // A part's slots stand in chunks of one size, so that the chunks a part
+  // lets go of as it grows serve the next part that grows, and the memory
+  // stays the table's.
+  static constexpr std::uint64_t kChunkSlots = 512;
   struct Part {
-    std::vector<std::uint8_t> slots;
-    std::uint64_t homes = 0;  // The slots a home can be; as many more follow.
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
+    std::uint64_t homes = 0;  // The slots a home can be; a few more follow.
     std::uint64_t size = 0;   // The slots taken.
     std::uint32_t width = 0;  // The bytes of a slot.
+
+    // A part of `homes`, every slot free.
+    static Part made(std::uint64_t homes);
+    std::size_t chunk_bytes() const { return kChunkSlots * width + sizeof(std::uint64_t); }
+    std::uint8_t* at(std::uint64_t slot) const;
+    std::uint64_t load(std::uint64_t slot) const;
+    void store(std::uint64_t slot, std::uint64_t word) const;
   };
   struct Key;
   // Adds the key to the part unless it is there, telling which; false when
