@@ -236,6 +236,40 @@ expect_status 0
 [ "$(grep -c $'\r$' target/real.bbs)" = 16 ] || fail "$case: not the new bulletin"
 [ "$(ls -A target)" = real.bbs ] || fail "$case: left $(ls -A target)"
 
+case="a directory the operator may not read: replaced whole all the same"
+operator_dir
+cfg a b c BULLETIN\\DAILY.BBS
+quotes 3
+mkdir bulletin
+echo old >bulletin/DAILY.BBS
+operator_owns -R bulletin
+before=$(inode bulletin/DAILY.BBS)
+chmod 0333 bulletin
+run_as_operator 12:00:00
+chmod 0755 bulletin
+expect_status 0
+[ ! -s err ] || fail "$case: standard error: $(cat err)"
+[ "$(inode bulletin/DAILY.BBS)" != "$before" ] || fail "$case: written in place"
+[ "$(grep -c $'\r$' bulletin/DAILY.BBS)" = 16 ] || fail "$case: not the new bulletin"
+[ "$(ls -A bulletin)" = DAILY.BBS ] || fail "$case: left $(ls -A bulletin)"
+
+case="an --output named alone in a working directory the operator may not read"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+run_as_operator 12:00:00
+run_as_operator 12:00:00 --export ansi --output out.ans
+mv out.ans "$WORK/export.ans"
+printf 'old export\r\n' >out.ans
+operator_owns out.ans out err
+chmod 0333 .
+run_as_operator 12:00:00 --export ansi --output out.ans
+chmod 0755 .
+expect_status 0
+[ ! -s err ] || fail "$case: standard error: $(cat err)"
+expect_same out.ans "$WORK/export.ans"
+[ "$(entries)" = "ADAGIOUS.CFG ADAGIOUS.DAT DAILY.BBS err out out.ans " ] || fail "$case: left $(entries)"
+
 case="a directory the operator cannot write: written in place"
 fresh_dir
 chmod o+x "$WORK"
