@@ -84,8 +84,11 @@ int open_place_directory(int at, const char* path, std::uint64_t resolve) {
   how.resolve = resolve;
   const auto open = [&](std::uint64_t flags) {
     how.flags = flags | O_DIRECTORY | O_CLOEXEC;
-    return static_cast<int>(
-        retry([&] { return ::syscall(SYS_openat2, at, path, &how, sizeof how); }));
+    // With nothing to resolve differently, openat does the same, also on
+    // hosts without openat2 (kernels before 5.6, user-mode emulators).
+    return resolve == 0 ? retry([&] { return ::openat(at, path, static_cast<int>(how.flags)); })
+                        : static_cast<int>(retry(
+                              [&] { return ::syscall(SYS_openat2, at, path, &how, sizeof how); }));
   };
   const int readable = open(O_RDONLY | O_NOCTTY);
   return readable < 0 && errno == EACCES ? open(O_PATH) : readable;
