@@ -71,6 +71,9 @@ enum class DeviceName : std::uint8_t {
 // The bytes a host's names are held in: UTF-8 (Linux), or code page 437
 // (Windows, whose UTF-16 names the host layer turns into it).
 enum class NameEncoding : std::uint8_t { kUtf8, kCodePage437 };
+// What stands in a code page 437 name for a character the code page lacks:
+// ASCII's substitute character, a control byte that no Windows name holds.
+constexpr char kSubstitute = '\x1A';
 
 // Whether an open follows a symbolic link in the last part of the path.
 enum class LastLink : std::uint8_t { kFollow, kRefuse };

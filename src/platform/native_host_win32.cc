@@ -16,11 +16,11 @@ namespace adagious::platform {
 namespace {
 
 // A text of the command line in code page 437; a character it lacks shows
-// as '?', which no switch or name of ours holds.
+// as kSubstitute, which no switch or name of ours holds.
 std::string command_text(const wchar_t* wide) {
   std::string text;
   for (; *wide != L'\0'; ++wide) {
-    text += cp437_byte(static_cast<char16_t>(*wide)).value_or('?');
+    text += cp437_byte(static_cast<char16_t>(*wide)).value_or(kSubstitute);
   }
   return text;
 }

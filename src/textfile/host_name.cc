@@ -34,6 +34,11 @@ void check_part(std::string_view part, platform::FileSystem& file_system) {
     if (reserved.find(c) == std::string_view::npos) {
       continue;
     }
+    if (c == platform::kSubstitute &&
+        file_system.name_encoding() == platform::NameEncoding::kCodePage437) {
+      raise_error(ErrorNumber::kBadFileName,
+                  "a character that code page 437 lacks, which names here cannot hold");
+    }
     if (static_cast<unsigned char>(c) < 0x20) {
       raise_error(ErrorNumber::kBadFileName,
                   "a control character, which no file name holds on this host");

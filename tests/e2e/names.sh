@@ -64,7 +64,7 @@ reserved() { printf 'adagious: error 64 (Bad file name): %s (the character %s, w
 tab=$'\t'
 if linux_only; then
   names=("/dev/null${tab}0" "NUL${tab}0" "CON${tab}0" "CONOUT\$${tab}0" "PRN${tab}0" "out?.ans${tab}0"
-    "a<b>.ans${tab}0" "out:x.ans${tab}0" "o|k.ans${tab}0" "o*.ans${tab}0")
+    "a<b>.ans${tab}0" "out:x.ans${tab}0" "o|k.ans${tab}0" "o*.ans${tab}0" "z€.ans${tab}0")
 else
   names=("NUL${tab}0" "nul.txt${tab}0" "NUL .ans${tab}0"
     "CON${tab}64${tab}$(console CON)" "conout\$${tab}64${tab}$(console 'conout$')"
@@ -74,7 +74,8 @@ else
     "out?.ans${tab}64${tab}$(reserved 'out?.ans' '?')" "a<b.ans${tab}64${tab}$(reserved 'a<b.ans' '<')"
     "a>b.ans${tab}64${tab}$(reserved 'a>b.ans' '>')" "out:x.ans${tab}64${tab}$(reserved out:x.ans :)"
     "o|k.ans${tab}64${tab}$(reserved 'o|k.ans' '|')" "o*.ans${tab}64${tab}$(reserved 'o*.ans' '*')"
-    "o\"k.ans${tab}64${tab}$(reserved 'o"k.ans' '"')" "sub?/o.ans${tab}64${tab}$(reserved 'sub?/o.ans' '?')")
+    "o\"k.ans${tab}64${tab}$(reserved 'o"k.ans' '"')" "sub?/o.ans${tab}64${tab}$(reserved 'sub?/o.ans' '?')"
+    "z€.ans${tab}64${tab}adagious: error 64 (Bad file name): z\\x1A.ans (a character that code page 437 lacks, which names here cannot hold)")
 fi
 for entry in "${names[@]}"; do
   IFS=$tab read -r name expected line <<<"$entry"

@@ -112,6 +112,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   }
   std::string reserved_in_names;  // What reserved_characters() gives.
   std::string_view reserved_characters() override { return reserved_in_names; }
+  platform::NameEncoding encoding = platform::NameEncoding::kUtf8;  // What name_encoding() gives.
+  platform::NameEncoding name_encoding() override { return encoding; }
   std::vector<std::string> list_directory(const std::string& path) override;
   platform::Located locate(const std::string& path) override;
   platform::FileId identify_path(const std::string& path) override;

@@ -16,7 +16,8 @@ using testkit::MemoryFileSystem;
 // A host that keeps device names and characters for itself, as Windows does.
 MemoryFileSystem windows_like() {
   MemoryFileSystem file_system;
-  file_system.reserved_in_names = "\x01\x1F<>:\"|?*";
+  file_system.reserved_in_names = "\x01\x1A\x1F<>:\"|?*";
+  file_system.encoding = platform::NameEncoding::kCodePage437;
   file_system.device_names = {{"NUL", DeviceName::kNull},    {"NUL.TXT", DeviceName::kNull},
                               {"CON", DeviceName::kConsole}, {"CONOUT$", DeviceName::kConsole},
                               {"PRN", DeviceName::kOther},   {"COM1.ANS", DeviceName::kOther}};
@@ -58,6 +59,8 @@ TEST(HostName, AHostRefusesItsDevicesButNullAndItsReservedCharacters) {
       {"C:\\a|b", "the character |, which no file name holds on this host"},
       {"o\"k\"", "the character \", which no file name holds on this host"},
       {"tab\x1F.txt", "a control character, which no file name holds on this host"},
+      // What stands for a character the command line had and code page 437 lacks.
+      {"z\x1A.txt", "a character that code page 437 lacks, which names here cannot hold"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(windows, c.host_path), c.on_windows) << c.host_path;
