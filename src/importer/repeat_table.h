@@ -11,8 +11,9 @@ namespace adagious::importer {
 
 // The quotes kept so far, as bits of the check's digests of them: 40 bits
 // of the hash of the quote loosened (case and runs of blanks left out of
-// account) and 18 bits of the hash of the quote as it stands, which is 5
-// bytes a quote or a little more once ten million are kept.
+// account) and 18 bits of the hash of the quote as it stands, in slots of
+// 5 to 7 bytes (the more quotes, the fewer bits a slot keeps): about 6
+// bytes a quote for ten million.
 //
 // Two quotes with both parts equal are taken for one, and the later is
 // dropped. Of n distinct quotes, about n * n / 2^59 pairs share the 58

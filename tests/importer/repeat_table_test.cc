@@ -70,9 +70,9 @@ TEST(RepeatTable, AnswersAsTheKeysItKeeps) {
   EXPECT_EQ(table.size(), distinct);
 }
 
-// A million distinct quotes take about six bytes each (five when ten
-// million fill the parts' homes enough to tell more bits), and no slot more
-// for quotes added again.
+// A million distinct quotes take under eight bytes each (slots of six
+// bytes; ten million fill slots of five), and quotes added again take
+// nothing more.
 TEST(RepeatTable, TakesFewBytesAQuoteAndNoneForRepeats) {
   std::mt19937_64 random(11);
   RepeatTable table;
