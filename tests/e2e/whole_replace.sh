@@ -178,16 +178,16 @@ quotes 3
 operator_owns out err
 steps=$(traced_steps)
 [ "$(wc -w <<<"$steps")" -eq 4 ] || fail "$case: steps traced: $steps"
+[ ! -s clean.err ] || fail "$case: the run without faults told: $(cat clean.err)"
 for step in $steps; do
   case="a disk error at the ${step%%=*} step (${step#*=})"
   run_failing "${step#*=}"
-  rm -f clean.bbs.cmp
   case ${step%%=*} in
     look | name)
       expect_status 57
       expect_in out "ERROR # 57 At 100 - HELP SCREEN"
       expect_error_line "adagious: error 57 (Device I/O error) at 100: DAILY.BBS"
-      [ "$(cat DAILY.BBS)" = "yesterday's bulletin"$'\r' ] || fail "$case: the bulletin changed"
+      printf "yesterday's bulletin\r\n" | cmp -s - DAILY.BBS || fail "$case: the bulletin changed"
       ;;
     *)
       expect_status 0
