@@ -56,6 +56,7 @@ std::optional<error::RunError> foreseen_failure(textfile::Channels& files,
 void check_bulletin_path(rules::Report& report, textfile::Channels& files,
                          const std::string& path) {
   using Refusal = textfile::Channels::Refusal;
+  constexpr rules::Report::Holds kNames = rules::Report::Holds::kNames;
   const std::string file = "bulletin path " + path;
   const textfile::Channels::WritingOutlook outlook = files.foresee_writing(path);
   const int number = static_cast<int>(outlook.number);
@@ -63,7 +64,7 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
     report.fail(config::kConfigurationFile,
                 "is empty, where the bulletin path goes: " + fails_with(outlook.number) + " (" +
                     std::string(error::error_message(outlook.number)) + ")",
-                4, number);
+                4, number, kNames);
     return;
   }
   if (outlook.refusal == Refusal::kName) {
@@ -71,7 +72,7 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
     report.fail(file,
                 (reason.empty() ? "" : reason + ": ") + fails_with(outlook.number) + " (" +
                     std::string(error::error_message(outlook.number)) + ")",
-                0, number);
+                0, number, kNames);
     return;
   }
   // A name the eight-plus-three rule shortens without a word, where the run
@@ -86,14 +87,15 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
       const bool created = i == path.size() && outlook.kind == platform::EntryKind::kMissing;
       if (created && !part.empty() && part != "." && part != ".." &&
           part.find(':') == std::string::npos && shaped && *shaped != part) {
-        report.warn(file, std::string(part) + " is written as " + *shaped, 0);
+        report.warn(file, std::string(part) + " is written as " + *shaped, 0, kNames);
       }
       start = i + 1;
     }
   }
   if (outlook.refusal == Refusal::kGuarded || outlook.refusal == Refusal::kLinkToNothing ||
       outlook.refusal == Refusal::kSocket || outlook.refusal == Refusal::kUnsafeLink) {
-    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number);
+    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number,
+                kNames);
     return;
   }
   if (outlook.kind == platform::EntryKind::kDevice) {
@@ -105,7 +107,8 @@ void check_bulletin_path(rules::Report& report, textfile::Channels& files,
                 0);
   }
   if (outlook.refusal == Refusal::kNotWritable) {
-    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number);
+    report.fail(file, refusal_reason(outlook) + ": " + fails_with(outlook.number), 0, number,
+                kNames);
   }
 }
 

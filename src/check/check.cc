@@ -10,6 +10,7 @@
 #include "check/quote_rules.h"
 #include "check/repeats.h"
 #include "config/configuration.h"
+#include "console/printable.h"
 #include "error/error.h"
 #include "history/history.h"
 #include "platform/resources.h"
@@ -167,7 +168,9 @@ int check_run(platform::Host& host, textfile::Channels& files, const StretchPlan
   // The bulletin never takes the history's name, as in the run.
   files.hold_name(history::kHistoryFile);
   check_bulletin_path(report, files, configuration.bulletin_path);
-  host.terminal.write_text(report.text(quotes));
+  // The names as their characters, in UTF-8 as the glyphs of the files' bytes are.
+  host.terminal.write_text(
+      report.text(quotes, console::NameShowing{host.file_system.name_encoding(), true}));
   host.terminal.flush();
   if (report.failure() != 0) {
     return report.failure();

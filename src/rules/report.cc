@@ -29,10 +29,11 @@ std::vector<Report::Kind>::iterator Report::find(std::string_view file, std::str
                       [&](const Kind& k) { return k.file == file && k.kind == kind; });
 }
 
-void Report::add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure) {
+void Report::add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure,
+                 Holds holds) {
   auto found = find(file, kind);
   if (found == kinds_.end()) {
-    kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure});
+    kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure, holds});
     found = kinds_.end() - 1;
   }
   if (found->lines.size() < shown_) {
@@ -44,7 +45,7 @@ void Report::add(std::string_view file, std::string_view kind, std::uint64_t lin
 void Report::append(const Report& later, std::uint64_t lines_before) {
   for (const Kind& kind : later.kinds_) {
     for (const std::uint64_t line : kind.lines) {
-      add(kind.file, kind.kind, line == 0 ? 0 : lines_before + line, kind.failure);
+      add(kind.file, kind.kind, line == 0 ? 0 : lines_before + line, kind.failure, kind.holds);
     }
     // Those not shown are counted only.
     find(kind.file, kind.kind)->count += kind.count - kind.lines.size();
@@ -56,8 +57,8 @@ void Report::append(const Report& later, std::uint64_t lines_before) {
   }
 }
 
-void Report::warn(std::string_view file, std::string_view kind, std::uint64_t line) {
-  add(file, kind, line, false);
+void Report::warn(std::string_view file, std::string_view kind, std::uint64_t line, Holds holds) {
+  add(file, kind, line, false, holds);
   ++warnings_;
 }
 
@@ -71,8 +72,9 @@ void Report::warn(std::string_view file, std::string_view kind, const Lines& lin
     warnings_ += more;
   }
 }
-void Report::fail(std::string_view file, std::string_view kind, std::uint64_t line, int number) {
-  add(file, kind, line, true);
+void Report::fail(std::string_view file, std::string_view kind, std::uint64_t line, int number,
+                  Holds holds) {
+  add(file, kind, line, true, holds);
   ++failures_;
   if (failure_ == 0) {
     failure_ = number;
@@ -94,7 +96,8 @@ std::string Report::text(std::uint64_t quotes, std::optional<console::NameShowin
       }
     }
     text += kind.failure ? ": error: " : ": warning: ";
-    text += console::printable(kind.kind);
+    text += names && kind.holds == Holds::kNames ? console::printable_name(kind.kind, *names)
+                                                 : console::printable(kind.kind);
     text += '\n';
   }
   text += std::to_string(quotes) + (quotes == 1 ? " quote; " : " quotes; ");

@@ -40,12 +40,18 @@ class Report {
     void merge(const Lines& other);
   };
 
+  // What the text of a finding holds: bytes of a file, in code page 437, or
+  // names and paths, in the host's bytes (see console::printable_name).
+  enum class Holds : std::uint8_t { kFileBytes, kNames };
+
   // A finding on one line (from 1) of a file; line 0 is the file itself.
-  void warn(std::string_view file, std::string_view kind, std::uint64_t line);
+  void warn(std::string_view file, std::string_view kind, std::uint64_t line,
+            Holds holds = Holds::kFileBytes);
   // warn() for each of `lines`.
   void warn(std::string_view file, std::string_view kind, const Lines& lines);
   // A finding after which a run fails with `number`.
-  void fail(std::string_view file, std::string_view kind, std::uint64_t line, int number);
+  void fail(std::string_view file, std::string_view kind, std::uint64_t line, int number,
+            Holds holds = Holds::kFileBytes);
   // Adds the findings of `later`, a report on the lines that follow the
   // first `lines_before` of the same files, as if they had been found here.
   void append(const Report& later, std::uint64_t lines_before);
@@ -54,9 +60,10 @@ class Report {
   std::size_t shown() const { return shown_; }
   // The number a run would fail with: the first failure found, or 0.
   int failure() const { return failure_; }
-  // One line a kind, then a summary line. The files are named in the
-  // configuration's code page 437, or as the host's names show where
-  // `names` is given (the importer's inputs, named on the command line).
+  // One line a kind, then a summary line. The files, and the findings that
+  // hold names, are shown as `names` tells where it is given (the host's
+  // names: inputs named on the command line, directories of the path); else
+  // all is shown as the configuration's code page 437.
   std::string text(std::uint64_t quotes,
                    std::optional<console::NameShowing> names = std::nullopt) const;
 
@@ -67,9 +74,11 @@ class Report {
     std::vector<std::uint64_t> lines;  // The first shown_.
     std::uint64_t count = 0;
     bool failure = false;
+    Holds holds = Holds::kFileBytes;
   };
   std::vector<Kind>::iterator find(std::string_view file, std::string_view kind);
-  void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure);
+  void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure,
+           Holds holds);
 
   std::size_t shown_;
   std::vector<Kind> kinds_;

@@ -140,4 +140,17 @@ if linux_only; then
   expect_error_line "adagious: error 53 (File not found): na\\xC3\\xAFve/caf\\xC3\\xA9.bbs (not in $PWD/na\\xC3\\xAFve)"
 fi
 
+case="--check names a directory beyond ASCII as its characters"
+fresh_dir
+mkdir 'josé'
+cd 'josé'
+quotes 1
+cfg a b c 'DISPLAY\Q.BBS'
+run_at 12:00:00 --check
+expect_status 76
+separator=$(linux_only && echo / || echo \\)
+printf '%s\n' "bulletin path DISPLAY\\Q.BBS: error: no directory $(shown_dir)${separator}DISPLAY: a run fails with error 76 (Path not found)" \
+  '1 quote; 1 error, 0 warnings' >"$WORK/expected"
+expect_same out "$WORK/expected"
+
 finish
