@@ -1,6 +1,7 @@
 // Random lines through the check's per-quote rules and the display-code
-// reader: the text classes agree on every scan path with the portable code,
-// the rules finish on any bytes, and every code read stays inside its text.
+// reader: the text classes and the one-pass digest agree on every scan path
+// with the portable code, the rules finish on any bytes, and every code read
+// stays inside its text.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "rules/report.h"
 #include "rules/text_rules.h"
 #include "scan/byte_scan.h"
+#include "scan/text_digest.h"
 
 using adagious::fuzzing::check;
 namespace scan = adagious::scan;
@@ -24,12 +26,22 @@ namespace codes = adagious::codes;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> plain(size + scan::kTextSlack);
   const scan::TextBytes expected = scan::classify_text_portable(data, size, plain.data());
+  // The one pass of the check: the same classes, and the hashes of the
+  // bytes and of the bytes folded (a blank at the end left out).
+  const scan::TextDigest digest = scan::digest_text_portable(data, size);
+  check(digest.classes == expected);
+  check(digest.exact == scan::hash_bytes(data, size));
+  const std::size_t folded = size != 0 && data[size - 1] == ' ' ? size - 1 : size;
+  check(digest.folded == scan::hash_bytes(plain.data(), folded));
   for (const scan::ScanPath path : {scan::ScanPath::kAvx2, scan::ScanPath::kPortable}) {
     scan::use_scan_path(path);
     std::vector<std::uint8_t> upper(size + scan::kTextSlack);
     check(scan::classify_text(data, size, upper.data()) == expected);
     check(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(size),
                      upper.begin()));
+    const scan::TextDigest on_path = scan::digest_text(data, size);
+    check(on_path.classes == expected && on_path.exact == digest.exact &&
+          on_path.folded == digest.folded);
   }
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
