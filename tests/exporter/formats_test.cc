@@ -497,6 +497,31 @@ TEST(ExportRun, ALargeFileGoesOutInPiecesAsTheWholeExport) {
   }
 }
 
+// A display file replaced between the count of its clear screens and its
+// export gives the page of what the export read, its rows held to the end.
+TEST(ExportRun, AnHtmlPageOfAFileChangedSinceItsCountIsThePageOfWhatWasRead) {
+  const std::vector<std::string> before = {"@X1F@CLS@a", "b"};
+  const std::vector<std::string> after = {"@X4E@CLS@c", "@X2A@CLS@d", "e"};
+  FakeHost fake(false);
+  fake.file_system.add_file("/work/SHOW.BBS", "@X1F@CLS@a\r\nb\r\n");
+  int opens = 0;
+  fake.file_system.fail = [&](testkit::Call call) {
+    if (call == testkit::Call::kOpenRead && ++opens == 2) {
+      fake.file_system.add_file("/work/SHOW.BBS", "@X4E@CLS@c\r\n@X2A@CLS@d\r\ne\r\n");
+    }
+    return platform::Fault::kNone;
+  };
+  ExportRequest request;
+  request.format = Format::kHtml;
+  request.file = "SHOW.BBS";
+  export_in(fake, request);
+  EXPECT_EQ(opens, 2);
+  ExportOptions options;
+  options.title = "SHOW.BBS";
+  EXPECT_EQ(fake.terminal.output, export_lines(Format::kHtml, after, options));
+  EXPECT_NE(fake.terminal.output, export_lines(Format::kHtml, before, options));
+}
+
 // A display file that fails to read part way, here at a line longer than a
 // line may be, leaves the output as it was: nothing on standard output of
 // an export smaller than what an export holds, the old output file.
