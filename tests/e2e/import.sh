@@ -85,6 +85,39 @@ read 3 quotes, wrote 2 to my_quotes.dat, dropped 1" ] || fail "$case: standard e
 [ "$(ls | sort | tr '\n' ' ')" = "err expected more.txt my_quotes.dat out " ] ||
   fail "$case: directory holds $(ls)"
 
+# A quote file with a second name, or in a directory its user may not
+# create a file in, is written in place: it is read to its end first, and
+# keeps its inode.
+if linux_only; then
+  for place in "a second name" "a directory closed to new files"; do
+    case="quotes added by an ordinary user to a quote file written in place: $place"
+    operator_dir
+    as_operator mkdir quotes
+    # Larger than what is read and written at a time.
+    seq -f 'old quote %g' 20000 | sed 's/$/\r/' >expected
+    as_operator sh -c "cat >quotes/my_quotes.dat" <expected
+    as_operator sh -c "printf 'new quote\nold quote 7\n' >more.txt"
+    if [ "$place" = "a second name" ]; then
+      as_operator ln quotes/my_quotes.dat quotes/other_name.dat
+    else
+      as_operator chmod a-w quotes
+    fi
+    inode=$(stat -c %i quotes/my_quotes.dat)
+    run_as_operator 12:00:00 --import --append --output quotes/my_quotes.dat more.txt
+    expect_status 1
+    printf 'new quote\r\n' >>expected
+    expect_same quotes/my_quotes.dat expected
+    [ "$(stat -c %i quotes/my_quotes.dat)" = "$inode" ] || fail "$case: the file was replaced"
+    [ "$(cat err)" = "quotes/my_quotes.dat: added to: 20000 quotes kept as they stand
+more.txt: read as one quote a line in ASCII, 2 quotes
+more.txt: line 2: warning: dropped: repeats an earlier quote
+20001 quotes; 0 errors, 1 warning
+read 20002 quotes, wrote 20001 to quotes/my_quotes.dat, dropped 1" ] ||
+      fail "$case: standard error holds '$(cat err)'"
+    as_operator chmod u+w quotes
+  done
+fi
+
 case="a program, a directory and /dev/zero among the inputs"
 fresh_dir
 mkdir fortunes.d
