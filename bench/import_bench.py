@@ -9,16 +9,19 @@ Usage: import_bench.py path/to/adagious [megabytes] [data-directory]
 The inputs: ASCII lines of 20-80 bytes, all distinct; the same as UTF-8
 text with accented letters, curly quotes and dashes, which the import turns
 into code page 437 with stand-ins (the pipeline: iconv -t CP437//TRANSLIT);
-and one line repeated. Each comparison runs the two commands in turn with
-farm-bench and quotes the median of the pairwise ratios A/B. Then the peak
+and one line repeated. Each comparison runs the two commands in turn, pair
+after pair, and quotes the median of the pairwise wall-time ratios A/B with
+their spread. Then the peak
 resident memory (/usr/bin/time -v) of --import over 10 MB, 100 MB and
 1 GB of distinct lines and of one repeated line, and over /dev/zero. Needs
-Debian's time package and farm-bench.
+Debian's time package.
 """
 import os
 import re
+import statistics
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORDS = [b"time", b"waits", b"for", b"no", b"one", b"and", b"every", b"cloud", b"has",
@@ -70,12 +73,21 @@ def make(path, blocks):
     return path
 
 
-def farm_bench(a, b, timeout=600):
-    """The median ratio A/B, as farm-bench prints it."""
-    result = subprocess.run(["farm-bench", "-n", "5", "--timeout", str(timeout), "--vs", b, "--"] + a,
-                            capture_output=True, text=True)
-    found = [line for line in result.stdout.splitlines() if "ratio" in line.lower()]
-    return "\n".join(found) if found else result.stdout + result.stderr
+def timed(command):
+    """Wall time of one process, output dropped."""
+    with open(os.devnull, "wb") as devnull:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=devnull, stderr=devnull, check=False)
+        return time.perf_counter() - start
+
+
+def paired_ratio(a, b, pairs=21):
+    """Median and spread of the ratios A/B of runs in turn, after a warm-up of each."""
+    timed(a)
+    timed(b)
+    ratios = sorted(timed(a) / timed(b) for _ in range(pairs))
+    return "median %.3f (%.3f-%.3f) of %d pairs" % (statistics.median(ratios), ratios[0],
+                                                   ratios[-1], pairs)
 
 
 def peak_kib(command):
@@ -97,12 +109,12 @@ def main():
     for name, path in (("ASCII lines", ascii_file), ("UTF-8 text", utf8_file)):
         size = os.path.getsize(path)
         imported = [adagious, "--import", "--output", out, path]
-        pipeline = ("sh -c 'iconv -c -f UTF-8 -t CP437//TRANSLIT %s | awk \"!seen[\\$0]++\" | "
-                    "sed \"s/\\$/\\r/\" >%s'" % (path, out + ".pipeline"))
+        pipeline = ["sh", "-c", "iconv -c -f UTF-8 -t CP437//TRANSLIT %s | awk '!seen[$0]++' | "
+                    "sed 's/$/\\r/' >%s" % (path, out + ".pipeline")]
         print("%s, %d MB:" % (name, size >> 20))
-        print("  --import / iconv | awk | sed:\n   ", farm_bench(imported, pipeline))
+        print("  --import / iconv | awk | sed:\n   ", paired_ratio(imported, pipeline))
         print("  --import / sort -u:\n   ",
-              farm_bench(imported, "sh -c 'sort -u %s >%s'" % (path, out + ".sorted")))
+              paired_ratio(imported, ["sh", "-c", "sort -u %s >%s" % (path, out + ".sorted")]))
     print("Peak resident memory of --import (KiB):")
     for size in (10, 100, 1024):
         distinct = make(os.path.join(data, "import-ascii-%d.txt" % size), distinct_lines(size, False))
