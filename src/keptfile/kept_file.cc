@@ -112,6 +112,7 @@ void KeptFile::open_at(const GuardTest& guarded) {
     remove_leftovers();
     if (create_new_file(handle_)) {
       permissions_ = id.permissions;
+      replaced_ = id;
       return;
     }
   }
@@ -253,14 +254,22 @@ Fault write_at(platform::FileSystem& file_system, int handle, std::uint64_t offs
 }  // namespace
 
 void KeptFile::write_in_place() {
-  bool made = false;
-  platform::Opened file = file_system_.open_write_at(directory_, name_);
-  if (file.fault == Fault::kNotFound) {
-    file = file_system_.create_at(directory_, name_);
-    made = true;
+  // Only into the file the open found and the guards passed, or, where
+  // there was none, into one made now that no one else can have made:
+  // where the name leads elsewhere by now (a link changed, another file put
+  // in its place), the refusal of the replace stands.
+  const bool made = replaced_.inode == 0;
+  const platform::Opened file = made ? file_system_.create_at(directory_, name_)
+                                     : file_system_.open_write_at(directory_, name_);
+  if (file.fault == Fault::kExists) {
+    raise_fault(Operation::kWrite, Fault::kLocked);
   }
   if (file.fault != Fault::kNone) {
-    raise_fault(Operation::kOpenWrite, file.fault);
+    raise_fault(made ? Operation::kCreate : Operation::kOpenWrite, file.fault);
+  }
+  if (!made && !file_system_.identify(file.handle).same_file(replaced_)) {
+    file_system_.close(file.handle);
+    raise_fault(Operation::kWrite, Fault::kLocked);
   }
   file_system_.lock(file.handle);
   // Never cut before the whole text has room: the part past the old end is

@@ -50,10 +50,12 @@ using GuardTest = std::function<bool(const platform::FileId&)>;
 // write; only then is it cut to length zero, under a lock that a run waits
 // for a few seconds at most. On a host where a file held open by another
 // program cannot be replaced, the new file's bytes are written in place at
-// the commit, the new file gone first and the old one never cut before the
-// whole text has room (a full disk fails there, the old file as it was); a
-// file of more than kHeldMost bytes is not held for that, and its commit
-// fails there with the lock's fault, the old file as it was.
+// the commit, into the file the open found and no other (where the name
+// leads elsewhere by then, the commit fails with the lock's fault), the new
+// file gone first and the old one never cut before the whole text has room
+// (a full disk fails there, the old file as it was); a file of more than
+// kHeldMost bytes is not held for that, and its commit fails there with the
+// lock's fault, the old file as it was.
 //
 // New files that runs killed on the way left in the directory are removed
 // at the open, where they are the running user's regular files that no
@@ -119,6 +121,7 @@ class KeptFile {
   // over, for writing in place when it cannot be replaced.
   std::string new_name_;
   std::int32_t permissions_ = -1;
+  platform::FileId replaced_;  // The file found at the open, which it replaces.
   std::string written_;
   bool held_whole_ = true;  // Every byte handed over is in written_.
   bool published_ = false;  // Renamed into the old one's place.

@@ -6,6 +6,7 @@
 #include <aclapi.h>  // After <windows.h>, whose types it takes.
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/file_calls_win32.h"
@@ -199,6 +200,57 @@ std::string unsafe_link_on_the_way(const std::string& path) {
   return {};
 }
 
+// A path from Windows as a host path, without the \\?\ of a long one; empty
+// when code page 437 cannot spell it.
+std::string from_windows(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) {
+    path.replace(0, 8, L"\\\\");
+  } else if (path.starts_with(L"\\\\?\\")) {
+    path.erase(0, 4);
+  }
+  return win32::host_path(path.c_str());
+}
+
+// Whether two host paths name one place, as Windows compares names: case
+// aside, and / or \ alike.
+bool same_path(const std::string& one, const std::string& other) {
+  const auto folded = [](char c) {
+    return c == '\\' ? '/' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  };
+  return one.size() == other.size() &&
+         std::equal(one.begin(), one.end(), other.begin(),
+                    [&](char a, char b) { return folded(a) == folded(b); });
+}
+
+// What the last part of a path is: a link, and the host path of the file it
+// leads to (empty for a link to nothing), or none. Wine tells a Unix link
+// to a file as no reparse point; it shows as a file whose own path is
+// another than the one opened.
+struct LastPart {
+  bool link = false;
+  std::string target;
+};
+LastPart look_at_last_part(const std::string& path) {
+  const bool reparse = reparse_point(path);
+  const HANDLE target = win32::open_entry(path);
+  if (target == nullptr) {
+    return {reparse, {}};
+  }
+  std::wstring final_path(32768, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(target, final_path.data(),
+                                                   static_cast<DWORD>(final_path.size()), 0);
+  ::CloseHandle(target);
+  final_path.resize(length < final_path.size() ? length : 0);
+  const std::string reached = from_windows(final_path);
+  std::wstring full(32768, L'\0');
+  const DWORD full_length = ::GetFullPathNameW(
+      win32::wide_path(path).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  full.resize(full_length < full.size() ? full_length : 0);
+  const std::string named = from_windows(full);
+  const bool link = reparse || (!reached.empty() && !named.empty() && !same_path(reached, named));
+  return {link, link ? reached : std::string()};
+}
+
 // A path as Windows spells it, for a message.
 std::string windows_spelling(std::string path) {
   for (char& c : path) {
@@ -235,28 +287,17 @@ Place Win32FileSystem::find_place(const std::string& given) {
   if (const std::string link = unsafe_link_on_the_way(path); !link.empty()) {
     return {-1, {}, Fault::kAccessDenied, windows_spelling(link)};
   }
-  if (reparse_point(path) && !safe_link(path)) {
+  const LastPart last = look_at_last_part(path);
+  if (last.link && !safe_link(path)) {
     return {-1, {}, Fault::kAccessDenied, windows_spelling(path)};
   }
-  if (reparse_point(path)) {
+  if (last.link) {
     // A link as the last part: the file it leads to is the one written, as
     // on Linux; a link to nothing is refused.
-    const HANDLE target = win32::open_entry(path);
-    if (target == nullptr) {
+    if (last.target.empty()) {
       return {-1, {}, Fault::kAccessDenied, {}};
     }
-    std::wstring final_path(32768, L'\0');
-    const DWORD length = ::GetFinalPathNameByHandleW(target, final_path.data(),
-                                                     static_cast<DWORD>(final_path.size()), 0);
-    ::CloseHandle(target);
-    final_path.resize(length < final_path.size() ? length : 0);
-    if (final_path.starts_with(L"\\\\?\\")) {
-      final_path.erase(0, 4);
-    }
-    path = win32::host_path(final_path.c_str());
-    if (path.empty()) {
-      return {-1, {}, Fault::kAccessDenied, {}};
-    }
+    path = last.target;
   }
   // A name alone is in the current directory, of its drive where it names
   // one ("C:name"); "C:/" keeps its slash.

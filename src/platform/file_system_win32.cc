@@ -349,10 +349,20 @@ Fault Win32FileSystem::sync(int handle) {
 
 Fault Win32FileSystem::rename(const std::string& from, const std::string& to) {
   constexpr DWORD kFlags = MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING;
-  if (::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), kFlags) != 0) {
-    return Fault::kNone;
+  // A file held open for a moment (another run looking at it, a scanner)
+  // is waited for, a second at most, asked every ten milliseconds.
+  constexpr int kTries = 100;
+  DWORD error = ERROR_SUCCESS;
+  for (int tries = 1;; ++tries) {
+    if (::MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), kFlags) != 0) {
+      return Fault::kNone;
+    }
+    error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || tries == kTries) {
+      break;
+    }
+    ::Sleep(10);
   }
-  const DWORD error = ::GetLastError();
   if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
     // A file that another program holds open cannot be replaced (even one
     // it lets be deleted, before Windows' newer rename rules), only

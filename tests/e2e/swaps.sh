@@ -2,10 +2,15 @@
 # Runs while the names around them change: a link flipped between a harmless
 # file and a guarded one under every kind of run, and runs at once replacing
 # the bulletin under a reader that holds yesterday's open. No guarded file
-# ever changes, no reader sees its file change, and every status is true.
+# ever changes, no reader sees its file change, and every status is true;
+# on both hosts (under Wine the links are Unix links).
 source "$(dirname "$0")/lib.sh"
 
 RUNS=${SWAP_RUNS:-500}
+# Each of the two streams of runs at once under the reader; under Wine, where
+# a run takes some 0.1 s, fewer.
+STREAM_RUNS=$((RUNS * 4))
+linux_only || STREAM_RUNS=$((RUNS / 5))
 
 # flip LINK TARGET_A TARGET_B STOP: swaps LINK between two targets in one
 # step each time (a new link renamed over it), until STOP goes.
@@ -43,7 +48,7 @@ for swap in "${swaps[@]}"; do
   for _ in $(seq 1 "$RUNS"); do
     set +e
     # shellcheck disable=SC2086 # ARGS is words or none.
-    "${CLOCK[@]}" "$ADAGIOUS" $args >/dev/null 2>>err </dev/null
+    "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" $args >/dev/null 2>>err </dev/null
     statuses+=($?)
     set -e
   done
@@ -58,7 +63,7 @@ for swap in "${swaps[@]}"; do
   [ -z "$(find . -name '.adagious.*')" ] || fail "$case: left $(find . -name '.adagious.*')"
 done
 
-case="$((RUNS * 8)) runs at once replacing the bulletin under a reader holding it open"
+case="$((STREAM_RUNS * 2)) runs at once replacing the bulletin under a reader holding it open"
 fresh_dir
 cfg a b c DAILY.BBS
 quotes 40
@@ -84,8 +89,8 @@ reader=$!
 runs() {
   local time=$1
   clock_at "$time"
-  for _ in $(seq 1 $((RUNS * 4))); do
-    "${CLOCK[@]}" "$ADAGIOUS" >/dev/null 2>&1 </dev/null || echo failed
+  for _ in $(seq 1 "$STREAM_RUNS"); do
+    "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" >/dev/null 2>&1 </dev/null || echo failed
   done
 }
 runs 12:00:00 >"$WORK/first" &

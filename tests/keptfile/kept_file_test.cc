@@ -25,6 +25,11 @@ void keep(MemoryFileSystem& file_system, const std::string& path, const std::str
   kept->close();
 }
 
+// What a replace meets when another program holds the file open: a refusal.
+Fault refused_replace(testkit::Call call) {
+  return call == testkit::Call::kRename ? Fault::kLocked : Fault::kNone;
+}
+
 // A file that another program holds open against a replace is written in
 // place at the commit. The new file's space is given back first, so a disk
 // with room for the new text once takes it whole; where that room is gone
@@ -44,22 +49,19 @@ TEST(KeptFile, FileHeldOpenAgainstAReplaceIsWrittenInPlaceOnlyWhole) {
       {"as long, no room to spare", 900, 900, false, true},
       {"longer, the room taken meanwhile", 700, 1500, true, false},
       {"shorter, the room taken meanwhile", 1500, 700, true, true},
-      {"none there before, the room taken meanwhile", 0, 700, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem file_system;
     const std::string old_text(c.old_length, 'o');
     const std::string new_text(c.new_length, 'n');
-    if (c.old_length != 0) {
-      file_system.add_file("/work/DAILY.BBS", old_text);
-    }
+    file_system.add_file("/work/DAILY.BBS", old_text);
     file_system.disk_space = c.new_length;  // The new file fits, and no more.
     file_system.fail = [&](testkit::Call call) {
       if (call == testkit::Call::kSeek && c.space_taken_meanwhile) {
         file_system.disk_space = 0;
       }
-      return call == testkit::Call::kRename ? Fault::kLocked : Fault::kNone;
+      return refused_replace(call);
     };
     if (c.whole) {
       keep(file_system, "/work/DAILY.BBS", new_text);
@@ -67,15 +69,34 @@ TEST(KeptFile, FileHeldOpenAgainstAReplaceIsWrittenInPlaceOnlyWhole) {
     } else {
       testkit::expect_raises(error::ErrorNumber::kDiskFull,
                              [&] { keep(file_system, "/work/DAILY.BBS", new_text); });
-      if (c.old_length != 0) {
-        EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), old_text);
-      }
+      EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), old_text);
     }
-    std::vector<std::string> names{"/", "/work"};
-    if (c.whole || c.old_length != 0) {
-      names.emplace_back("/work/DAILY.BBS");
+    EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work", "/work/DAILY.BBS"}));
+    EXPECT_EQ(file_system.open_handles(), 0);
+  }
+}
+
+// Written in place only into the file the open found, or one made then
+// where there was none: where by the commit the name leads to another file
+// (a link changed to a file the run guards, another file renamed there),
+// the refused replace fails the run and that file keeps its bytes.
+TEST(KeptFile, FileHeldOpenAgainstAReplaceIsWrittenInPlaceOnlyIfStillThere) {
+  for (const bool there_at_the_open : {true, false}) {
+    SCOPED_TRACE(there_at_the_open);
+    MemoryFileSystem file_system;
+    if (there_at_the_open) {
+      file_system.add_file("/work/DAILY.BBS", "old");
     }
-    EXPECT_EQ(file_system.paths(), names);
+    file_system.add_file("/work/OTHER", "other");
+    const auto kept = KeptFile::open(file_system, "/work/DAILY.BBS",
+                                     [](const platform::FileId&) { return false; });
+    kept->write(reinterpret_cast<const std::uint8_t*>("new"), 3);
+    ASSERT_EQ(file_system.rename("/work/OTHER", "/work/DAILY.BBS", true), Fault::kNone);
+    file_system.fail = refused_replace;
+    testkit::expect_raises(error::ErrorNumber::kPermissionDenied, [&] { kept->commit(); });
+    kept->drop();
+    EXPECT_EQ(file_system.contents("/work/DAILY.BBS"), "other");
+    EXPECT_EQ(file_system.paths(), (std::vector<std::string>{"/", "/work", "/work/DAILY.BBS"}));
     EXPECT_EQ(file_system.open_handles(), 0);
   }
 }
