@@ -28,7 +28,7 @@ for runner in root operator; do
   run_by "$runner" 12:00:00
   expect_status 0
   [ "$(grep -c $'\r$' DAILY.BBS)" = 16 ] || fail "$case: not the new bulletin"
-  [ "$(ls -A | grep '^\.' || true)" = "" ] || fail "$case: left $(ls -A)"
+  [ -z "$(find . -maxdepth 1 -name '.?*')" ] || fail "$case: left $(ls -A)"
 done
 
 case="another user's files at a new file's name"
