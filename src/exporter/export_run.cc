@@ -79,7 +79,7 @@ void guard_run_files(textfile::Channels& files) {
 void write_output(textfile::Channels& files, const std::string& output, const std::string& out) {
   guard_run_files(files);
   files.open_host_file_for_writing(output, kChannel);
-  files.write(kChannel, out);
+  files.write_block(kChannel, out);
   files.close(kChannel);
 }
 
@@ -123,7 +123,8 @@ class Destination {
       return;
     }
     if (to_file_) {
-      files_.write(kChannel, exported.pending());
+      // Whole buffers go to the host in one call, not a buffer at a time.
+      files_.write_block(kChannel, exported.pending());
     } else {
       host_.terminal.write(exported.pending());
     }

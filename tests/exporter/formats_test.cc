@@ -460,7 +460,8 @@ TEST(ExportRun, TheLastLineEndsAsItDid) {
 
 // A display file far larger than what an export holds goes out in pieces,
 // in every format the bytes of the export of its lines whole, the SAUCE
-// record counting every byte and row in front of it.
+// record counting every byte and row in front of it; a file gets each piece
+// in a call or two.
 TEST(ExportRun, ALargeFileGoesOutInPiecesAsTheWholeExport) {
   std::vector<std::string> lines;
   for (std::size_t line = 0; line < 2'400; ++line) {
@@ -492,8 +493,15 @@ TEST(ExportRun, ALargeFileGoesOutInPiecesAsTheWholeExport) {
     EXPECT_EQ(fake.terminal.output, whole);
     EXPECT_GT(whole.size(), 2 * fake.terminal.largest_write);
     request.output = "/work/SHOW.OUT";
+    int writes = 0;
+    fake.file_system.fail = [&writes](testkit::Call call) {
+      writes += call == testkit::Call::kWrite ? 1 : 0;
+      return platform::Fault::kNone;
+    };
     export_in(fake, request);
     EXPECT_EQ(fake.file_system.contents("/work/SHOW.OUT"), whole);
+    // The file gets each held piece in a call or two, not a buffer at a time.
+    EXPECT_LE(writes, 2 * static_cast<int>(whole.size() >> 20) + 4);
   }
 }
 
