@@ -86,7 +86,39 @@ std::uint64_t RepeatTable::Part::load(std::uint64_t slot) const {
 }
 
 void RepeatTable::Part::store(std::uint64_t slot, std::uint64_t word) const {
-  std::memcpy(at(slot), &word, width);
+  // A whole word read, changed in the slot's bytes and written back: a copy
+  // of fixed size the compiler makes two moves, where one of `width` bytes
+  // would be a call.
+  std::uint8_t* const place = at(slot);
+  const std::uint64_t mask = (std::uint64_t{1} << (8 * width)) - 1;
+  std::uint64_t there = 0;
+  std::memcpy(&there, place, sizeof there);
+  there = (there & ~mask) | (word & mask);
+  std::memcpy(place, &there, sizeof there);
+}
+
+void RepeatTable::Part::shift_on(std::uint64_t first, std::uint64_t free) const {
+  // A chunk's stretch moves in one copy, and a slot's distance is the low
+  // bits of its first byte, which one more never carries out of: it stays
+  // below kDistanceMask, as insert() saw. Slot by slot, each word written
+  // would be read back in part at once, which the processor serves slowly.
+  std::uint64_t moved = free;  // The last slot to fill; the ones below it too.
+  while (moved > first) {
+    const std::uint64_t chunk_first = moved / kChunkSlots * kChunkSlots;
+    if (moved == chunk_first) {
+      store(moved, load(moved - 1) + 1);  // From the chunk before.
+      --moved;
+      continue;
+    }
+    const std::uint64_t low = std::max(first, chunk_first);
+    std::uint8_t* const base = chunks[moved / kChunkSlots].get();
+    std::memmove(base + (low + 1 - chunk_first) * width, base + (low - chunk_first) * width,
+                 (moved - low) * width);
+    for (std::uint64_t slot = low + 1; slot <= moved; ++slot) {
+      ++base[(slot - chunk_first) * width];
+    }
+    moved = low;
+  }
 }
 
 RepeatTable::Part RepeatTable::Part::made(std::uint64_t homes) {
@@ -207,9 +239,7 @@ bool RepeatTable::insert(Part& part, const Key& key, Found& found) {
       return false;
     }
   }
-  for (std::uint64_t moved = free; moved > at; --moved) {
-    part.store(moved, part.load(moved - 1) + 1);  // One farther from its home.
-  }
+  part.shift_on(at, free);
   part.store(at, order << kDistanceBits | (at - home + 1));
   return true;
 }

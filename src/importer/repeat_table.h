@@ -65,6 +65,9 @@ class RepeatTable {
     std::uint8_t* at(std::uint64_t slot) const;
     std::uint64_t load(std::uint64_t slot) const;
     void store(std::uint64_t slot, std::uint64_t word) const;
+    // Moves the slots from `first` up to before the free slot `free` one
+    // on, each one farther from its home.
+    void shift_on(std::uint64_t first, std::uint64_t free) const;
   };
   struct Key;
   // Adds the key to the part unless it is there, telling which; false when
