@@ -12,7 +12,7 @@ namespace adagious::check {
 // The longest quote a run takes is one byte under the reader's limit.
 static_assert(display::kLongestQuote == textfile::LineReader::kLineLimit - 1);
 
-void QuoteChecker::visit(const textfile::LineReader::LineView& line) {
+void QuoteChecker::check(const textfile::LineReader::LineView& line) {
   const std::string_view file = quote::kQuoteFile;
   const std::string_view text = line.text;
   const std::uint64_t number = ++quotes_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "check/repeats.h"
@@ -16,7 +17,12 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   // Its records are kept in `blocks`.
   QuoteChecker(rules::Report& report, RecordBlocks& blocks) : report_(report), records_(blocks) {}
 
-  void visit(const textfile::LineReader::LineView& line) override;
+  void visit(const textfile::LineReader::LineView& line) override { check(line); }
+  void visit_batch(std::span<const textfile::LineReader::LineView> lines) override {
+    for (const textfile::LineReader::LineView& line : lines) {
+      check(line);
+    }
+  }
 
   std::uint64_t quotes() const { return quotes_; }
   std::uint64_t with_line_feeds() const { return with_line_feeds_; }
@@ -25,6 +31,8 @@ class QuoteChecker final : public textfile::LineReader::LineVisitor {
   const QuoteRecords& records() const { return records_; }
 
  private:
+  void check(const textfile::LineReader::LineView& line);
+
   rules::Report& report_;
   std::uint64_t quotes_ = 0;
   std::uint64_t with_line_feeds_ = 0;

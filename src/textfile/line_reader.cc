@@ -1,6 +1,7 @@
 #include "textfile/line_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -228,14 +229,21 @@ void LineReader::read_line(std::string& line) {
 
 void LineReader::visit_lines(LineVisitor& visitor) {
   std::string spare;
+  std::array<LineView, kVisitBatch> batch;
   while (!at_end()) {
-    const std::uint8_t* const begin = buffer_.get() + position_;
-    const std::uint8_t* const end = buffer_.get() + length_;
-    const std::uint8_t* const found = scan::find_line_byte(begin, end);
-    const auto count = static_cast<std::size_t>(found - begin);
-    // The byte after the CR must be in the buffer too, to tell whether an
-    // LF there belongs to this line end.
-    if (end - found > 1 && ends_line(*found) && count < kLineLimit) {
+    // The lines that lie whole in the buffer, in place: the buffer is read
+    // into again only once they have been handed over.
+    std::size_t batched = 0;
+    while (batched != batch.size()) {
+      const std::uint8_t* const begin = buffer_.get() + position_;
+      const std::uint8_t* const end = buffer_.get() + length_;
+      const std::uint8_t* const found = scan::find_line_byte(begin, end);
+      const auto count = static_cast<std::size_t>(found - begin);
+      // The byte after the CR must be in the buffer too, to tell whether an
+      // LF there belongs to this line end.
+      if (!(end - found > 1 && ends_line(*found) && count < kLineLimit)) {
+        break;
+      }
       position_ += count + 1;
       if (!line_feed_ends() && buffer_[position_] == kLineFeed) {
         ++position_;
@@ -243,7 +251,12 @@ void LineReader::visit_lines(LineVisitor& visitor) {
       dropped_nuls_ = 0;
       line_ended_ = true;
       line_done();
-      visitor.visit({std::string_view(reinterpret_cast<const char*>(begin), count), 0, false});
+      batch[batched++] = {std::string_view(reinterpret_cast<const char*>(begin), count), 0, false};
+    }
+    if (batched != 0) {
+      // The line after the batch is looked at again once the buffer may
+      // have been read into.
+      visitor.visit_batch(std::span<const LineView>(batch.data(), batched));
       continue;
     }
     read_line(spare);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ class LineReader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{128} * 1024;
   static constexpr std::size_t kLineLimit = 32767;
+  static constexpr std::size_t kVisitBatch = 128;
 
   // `index`, when given, collects line starts while reading and serves
   // skip_lines(); it must describe this very file as it is now.
@@ -75,6 +77,14 @@ class LineReader {
   class LineVisitor {
    public:
     virtual void visit(const LineView& line) = 0;
+    // Lines in file order, handed over together so that a visitor that
+    // looks at millions of short lines pays one call for many; by default
+    // each goes to visit().
+    virtual void visit_batch(std::span<const LineView> lines) {
+      for (const LineView& line : lines) {
+        visit(line);
+      }
+    }
 
    protected:
     ~LineVisitor() = default;
@@ -83,8 +93,9 @@ class LineReader {
   // to `visitor`. A line that lies whole in the buffer, ended by a CR with
   // no LF, NUL or Ctrl-Z in it, is handed over in place, without a copy:
   // that is most lines, and what makes one look at every line of a big
-  // file cheap. Raises what read_line() raises, once the lines in front
-  // have been handed over.
+  // file cheap. Those lines go to visit_batch() up to kVisitBatch at a
+  // time, the others to visit(). Raises what read_line() raises, once the
+  // lines in front have been handed over.
   void visit_lines(LineVisitor& visitor);
 
   // Reads only the bytes from `begin` up to `end` of the file, as if the

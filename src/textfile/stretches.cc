@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "error/error.h"
@@ -122,6 +123,11 @@ class Relay final : public LineReader::LineVisitor {
   void visit(const LineReader::LineView& line) override {
     in_visitor_ = true;
     visitor_.visit(line);
+    in_visitor_ = false;
+  }
+  void visit_batch(std::span<const LineReader::LineView> lines) override {
+    in_visitor_ = true;
+    visitor_.visit_batch(lines);
     in_visitor_ = false;
   }
   bool in_visitor() const { return in_visitor_; }
