@@ -73,8 +73,10 @@ if native; then
 dpkg_root=$WORK/dpkg-root
 mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
 : >"$dpkg_root/var/lib/dpkg/status"
+# dpkg looks for ldconfig and start-stop-daemon on the PATH, which for an
+# ordinary user holds no sbin directory.
 in_root() {
-  dpkg --root="$dpkg_root" --force-script-chrootless --force-not-root --force-depends "$@" \
+  PATH=$PATH:/usr/sbin:/sbin dpkg --root="$dpkg_root" --force-script-chrootless --force-not-root --force-depends "$@" \
     >"$WORK/dpkg.log" 2>&1 || fail "$case: dpkg $*: $(cat "$WORK/dpkg.log")"
 }
 # What is left under the root but dpkg's own records, one path a line.
