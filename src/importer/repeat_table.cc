@@ -97,6 +97,12 @@ void RepeatTable::Part::store(std::uint64_t slot, std::uint64_t word) const {
   std::memcpy(place, &there, sizeof there);
 }
 
+void RepeatTable::Part::store_rising(std::uint64_t slot, std::uint64_t word) const {
+  // The word's bytes past the slot's are zero, as the free slots after it.
+  const std::uint64_t kept = word & ((std::uint64_t{1} << (8 * width)) - 1);
+  std::memcpy(at(slot), &kept, sizeof kept);
+}
+
 void RepeatTable::Part::shift_on(std::uint64_t first, std::uint64_t free) const {
   // A chunk's stretch moves in one copy, and a slot's distance is the low
   // bits of its first byte, which one more never carries out of: it stays
@@ -270,7 +276,7 @@ void RepeatTable::grow(Part& part) {
       }
       const std::uint64_t order =
           (y - new_firsts.at(home)) << kTagBits | (word >> kDistanceBits & kTagMask);
-      grown.store(slot, order << kDistanceBits | (slot - home + 1));
+      grown.store_rising(slot, order << kDistanceBits | (slot - home + 1));
       next = slot + 1;
     }
     if (fits) {

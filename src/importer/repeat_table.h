@@ -65,6 +65,10 @@ class RepeatTable {
     std::uint8_t* at(std::uint64_t slot) const;
     std::uint64_t load(std::uint64_t slot) const;
     void store(std::uint64_t slot, std::uint64_t word) const;
+    // store() for a part being filled in the order of its slots, every
+    // slot past `slot` still free: the word is written whole, its bytes
+    // past the slot's as the zeros they were, not read first.
+    void store_rising(std::uint64_t slot, std::uint64_t word) const;
     // Moves the slots from `first` up to before the free slot `free` one
     // on, each one farther from its home.
     void shift_on(std::uint64_t first, std::uint64_t free) const;
