@@ -33,6 +33,30 @@ std::string new_file_name() {
   return name;
 }
 
+// Why the open of `host_path` failed with `number`, where the number alone
+// does not tell: a file this user may not write or make, a device or FIFO
+// with nothing behind it, a socket. Empty where it cannot tell.
+std::string refusal_reason(platform::FileSystem& file_system, const std::string& host_path,
+                           ErrorNumber number) {
+  const platform::EntryKind kind = file_system.locate(host_path).kind;
+  if (number == ErrorNumber::kDeviceUnavailable) {
+    // /dev/tty for a run without a terminal, a FIFO opened without waiting.
+    if (kind == platform::EntryKind::kPipe) {
+      return "a FIFO that no program reads";
+    }
+    if (kind == platform::EntryKind::kSocket) {
+      return "a socket, which is no file to write";
+    }
+    return kind == platform::EntryKind::kDevice ? "no such device here: no terminal to open"
+                                                : std::string();
+  }
+  if (number != ErrorNumber::kPathFileAccessError || file_system.writable(host_path)) {
+    return {};
+  }
+  return kind == platform::EntryKind::kMissing ? "this user may not make files in its directory"
+                                               : "read-only to this user";
+}
+
 }  // namespace
 
 bool is_new_file_name(std::string_view name) {
@@ -72,7 +96,14 @@ std::unique_ptr<KeptFile> KeptFile::open(platform::FileSystem& file_system,
   }
   opened->directory_ = place.directory;
   opened->name_ = place.name;
-  opened->open_at(guarded);
+  try {
+    opened->open_at(guarded);
+  } catch (error::RunError& failure) {
+    if (failure.reason.empty()) {
+      failure.reason = refusal_reason(file_system, host_path, failure.number);
+    }
+    throw;
+  }
   return opened;
 }
 

@@ -66,7 +66,8 @@ class KeptFile {
   // refuse (kPathFileAccessError, 75, and nothing changed). A missing file is
   // created; open faults give kTooManyFiles (67), kPermissionDenied (70),
   // kPathFileAccessError (75), kPathNotFound (76) and the like, and a
-  // symbolic link to nothing kPathFileAccessError.
+  // symbolic link to nothing kPathFileAccessError; a refusal says why where
+  // its number does not (read-only to this user, no terminal to open).
   static std::unique_ptr<KeptFile> open(platform::FileSystem& file_system,
                                         const std::string& host_path, const GuardTest& guarded);
   ~KeptFile();

@@ -1,6 +1,9 @@
 #include "quote/quote_pick.h"
 
 #include <cstdint>
+#include <string>
+
+#include "error/error.h"
 
 namespace adagious::quote {
 
@@ -37,10 +40,21 @@ std::string read_quote(textfile::Channels& files, float pick) {
   // Reading until the count equals the pick is skipping pick - 1 lines and
   // reading one: the pick is a whole number from 1 to 2^24, exact in a single.
   // The skip seeks through the line index count_quotes() left.
-  files.skip_lines(kChannel, static_cast<std::uint64_t>(pick) - 1);
-  std::string quote = files.read_line(kChannel);
-  files.close(kChannel);
-  return quote;
+  const auto line = static_cast<std::uint64_t>(pick);
+  try {
+    files.skip_lines(kChannel, line - 1);
+    std::string quote = files.read_line(kChannel);
+    files.close(kChannel);
+    return quote;
+  } catch (error::RunError& failure) {
+    // The file ends before the line: an empty one has no quote to pick.
+    if (failure.number == error::ErrorNumber::kInputPastEndOfFile && failure.reason.empty()) {
+      failure.reason = line == 1 ? "holds no quote: there is no line in it"
+                                 : "has fewer than the " + std::to_string(line) +
+                                       " lines it had when they were counted";
+    }
+    throw;
+  }
 }
 
 }  // namespace adagious::quote

@@ -93,6 +93,9 @@ void Channels::open_reading_channel(std::string_view name, int channel) {
     reason += shown_host_path(path.substr(0, last == 0 ? 1 : last));
     raise_error(error::error_for(Operation::kOpenRead, file.fault), reason);
   }
+  if (file.fault == Fault::kAccessDenied) {
+    raise_error(error::error_for(Operation::kOpenRead, file.fault), "this user may not read it");
+  }
   if (file.fault != Fault::kNone) {
     raise_fault(Operation::kOpenRead, file.fault);
   }

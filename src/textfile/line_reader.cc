@@ -138,7 +138,11 @@ void LineReader::scan_line(Sink& sink) {
       if (provisional_) {
         settle_before_refusal();
       }
-      raise_error(ErrorNumber::kIllegalFunctionCall);
+      raise_error(ErrorNumber::kIllegalFunctionCall,
+                  line_feed_taken
+                      ? "a line of 32,767 bytes or more, LFs among them: lines saved with LF "
+                        "line ends among CR LF ones? Convert the file with unix2dos"
+                      : "a line of 32,767 bytes or more; a line holds at most 32,766");
     }
   };
   const auto store = [&](const std::uint8_t* bytes, std::size_t count) {

@@ -61,6 +61,7 @@ echo yesterday >DAILY.BBS
 run_at 12:00:00
 expect_status 62
 expect_in out "ERROR # 62 At 100 - HELP SCREEN"
+expect_error_line "adagious: error 62 (Input past end of file) at 100: ADAGIOUS.DAT (holds no quote: there is no line in it)"
 [ "$(cat DAILY.BBS)" = yesterday ] || fail "$case: bulletin changed"
 
 case="missing bulletin directory"
@@ -189,6 +190,39 @@ run_at 12:00:00
 expect_status 75
 expect_in out "ERROR # 75 At 100 - HELP SCREEN"
 
+# What this user may not read or write: the operator's run says which.
+case="a read-only bulletin"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+echo yesterday >DAILY.BBS
+chmod 444 DAILY.BBS
+run_as_operator 12:00:00
+expect_status 75
+expect_error_line "adagious: error 75 (Path/File access error) at 100: DAILY.BBS (read-only to this user)"
+[ "$(cat DAILY.BBS)" = yesterday ] || fail "$case: bulletin changed"
+
+case="a bulletin directory this user may not make files in"
+operator_dir
+cfg a b c 'BBS\DAILY.BBS'
+quotes 3
+mkdir BBS
+chmod 555 BBS
+run_as_operator 12:00:00
+expect_status 75
+expect_error_line "adagious: error 75 (Path/File access error) at 100: BBS\\DAILY.BBS \
+(this user may not make files in its directory)"
+[ -z "$(ls -A BBS)" ] || fail "$case: made $(ls -A BBS)"
+
+case="a quote file this user may not read"
+operator_dir
+cfg a b c DAILY.BBS
+quotes 3
+chmod 000 ADAGIOUS.DAT
+run_as_operator 12:00:00
+expect_status 75
+expect_error_line "adagious: error 75 (Path/File access error) at 0: ADAGIOUS.DAT (this user may not read it)"
+
 case="quote line of 32,767 bytes"
 fresh_dir
 cfg a b c DAILY.BBS
@@ -196,7 +230,8 @@ head -c 32767 /dev/zero | tr '\0' q >ADAGIOUS.DAT
 run_at 12:00:00
 expect_status 5
 expect_in out "ERROR # 5 At 0 - HELP SCREEN"
-expect_error_line "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT"
+expect_error_line "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT \
+(a line of 32,767 bytes or more; a line holds at most 32,766)"
 
 case="LF lines after a CR LF one, past 32,766 bytes"
 fresh_dir
@@ -204,7 +239,9 @@ cfg a b c DAILY.BBS
 { printf 'first\r\n'; for i in $(seq 1 5000); do printf 'quote %d\n' "$i"; done; } >ADAGIOUS.DAT
 run_at 12:00:00
 expect_status 5
-[ "$(tr -d '\r' <err)" = "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT
+[ "$(tr -d '\r' <err)" = "adagious: error 5 (Illegal function call) at 0: ADAGIOUS.DAT \
+(a line of 32,767 bytes or more, LFs among them: lines saved with LF line ends among CR LF ones? \
+Convert the file with unix2dos)
 adagious: warning: ADAGIOUS.DAT has LF line ends; save it with CR LF (unix2dos)" ] ||
   fail "$case: standard error holds '$(cat err)'"
 
@@ -237,7 +274,7 @@ if linux_only; then
   set -e
   expect_status 68
   expect_in out "ERROR # 68 At 100 - HELP SCREEN"
-  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS"
+  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS (a FIFO that no program reads)"
   special_check "warning: is a FIFO: a run writes to it while a program reads it, else fails with error 68" \
     "0 errors, 1 warning"
   expect_status 1
@@ -265,9 +302,22 @@ if linux_only; then
   python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("DAILY.BBS")'
   run_at 12:00:00
   expect_status 68
-  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS"
+  expect_error_line "adagious: error 68 (Device unavailable) at 100: DAILY.BBS (a socket, which is no file to write)"
   special_check "error: is a socket: a run fails with error 68" "1 error, 0 warnings"
   expect_status 68
+
+  case="the terminal as --output, with no terminal"
+  fresh_dir
+  cfg a b c DAILY.BBS
+  quotes 1
+  run_at 12:00:00
+  clock_at 12:00:00
+  set +e
+  setsid "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" --export plain --output /dev/tty >out 2>err </dev/null
+  status=$?
+  set -e
+  expect_status 68
+  expect_error_line "adagious: error 68 (Device unavailable): /dev/tty (no such device here: no terminal to open)"
 
   case="a device as the bulletin"
   fresh_dir
