@@ -29,14 +29,18 @@ void loosen(std::string_view text, std::string& out) {
 
 }  // namespace
 
-// A plain line with no blank in front and no two blanks together loosens to
-// itself folded, so the one pass over it has hashed it loosened already.
+// A line with no blank in front, no two blanks together and no tab loosens
+// to itself folded, so the one pass over it has hashed it loosened already:
+// its special bytes, if any, are ones loosening leaves as they are (folding
+// too: it changes a-z alone), such as the letters above 0x7F of text in
+// code page 437.
 Digest digest_line(std::string_view text, std::string& loosened) {
   const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const scan::TextDigest digest = scan::digest_text(bytes, text.size());
   const scan::TextBytes& classes = digest.classes;
   Digest line{digest.exact, digest.folded, !classes.special};
-  if (classes.special || classes.leading_blank || classes.doubled_blank) {
+  if (classes.leading_blank || classes.doubled_blank ||
+      (classes.special && text.find('\t') != std::string_view::npos)) {
     loosen(text, loosened);
     line.loose =
         scan::hash_bytes(reinterpret_cast<const std::uint8_t*>(loosened.data()), loosened.size());

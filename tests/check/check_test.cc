@@ -178,6 +178,15 @@ TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
       {"\tword", "WORD", loose},                     // A tab in front.
       {" lead", "LEAD", loose},
       {"@X0Fab", "@X0FAB", loose},  // A code: not plain.
+      {"@X0Fab cd", "@X0FAB CD ", loose},
+      // Letters of code page 437 above 0x7F, which case leaves alone.
+      {"caf\x82 au lait", "CAF\x82 AU LAIT ", loose},
+      {"caf\x82  au lait", "CAF\x82 AU LAIT", loose},
+      {"caf\x82\tau lait", "CAF\x82 AU LAIT", loose},
+      {" caf\x82 au", "CAF\x82 AU", loose},
+      {"caf\x82", "caf\x82", exact},
+      {"caf\x82", "caf\x90", none},
+      {"au caf\x82", "AUCAF\x82", none},
       {"Same line", "Same line", exact},
       {"a b", "ab", none},
       {"abcdefgh", "abcdefgi", none},
