@@ -1,9 +1,12 @@
 #include "rules/text_rules.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "codes/display_codes.h"
 #include "display/display_facts.h"
+#include "scan/words.h"
 
 namespace adagious::rules {
 
@@ -43,6 +46,26 @@ bool telling_byte(std::uint8_t byte) {
   return byte == '@' || byte >= 0x80 || byte == 0x1B || byte == 0x07 || byte == 0x08;
 }
 
+// The first byte from `at` on that telling_byte() takes, or the text's
+// end: eight bytes a step, since most text runs long between them.
+std::size_t next_telling(std::string_view text, std::size_t at) {
+  namespace words = scan::words;
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (; at + 8 <= text.size(); at += 8) {
+    const std::uint64_t word = words::load_word(bytes + at);
+    const std::uint64_t telling = (word & words::kHighBits) | words::lanes_equal(word, '@') |
+                                  words::lanes_equal(word, 0x1B) | words::lanes_equal(word, 0x07) |
+                                  words::lanes_equal(word, 0x08);
+    if (telling != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(telling)) / 8;
+    }
+  }
+  while (at < text.size() && !telling_byte(bytes[at])) {
+    ++at;
+  }
+  return at;
+}
+
 }  // namespace
 
 void check_width(Report& report, std::string_view file, std::uint64_t line, std::size_t columns,
@@ -72,9 +95,9 @@ void check_text(Report& report, std::string_view file, std::uint64_t line, std::
   const bool marked = line == 1 && text.starts_with(kByteOrderMark);
   for (std::size_t at = marked ? kByteOrderMark.size() : 0; at < text.size();) {
     // Most bytes are none of those the rules look at: passed over at once.
-    if (!telling_byte(static_cast<std::uint8_t>(text[at]))) {
-      ++at;
-      continue;
+    at = next_telling(text, at);
+    if (at == text.size()) {
+      break;
     }
     const std::string_view rest = text.substr(at);
     // The codes the bulletin uses take no column; any other @...@ may show
