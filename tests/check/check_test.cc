@@ -154,6 +154,31 @@ TEST(Check, EachProblemWithItsLineNumbers) {
   }
 }
 
+// The bytes the rules look at are found wherever they stand in a line,
+// whole words of text before or after them, or the line's short tail.
+TEST(Check, EachTellingByteIsFoundWhereverItStands) {
+  struct Kind {
+    std::string bytes;
+    std::string warning;
+  };
+  const Kind kinds[] = {
+      {"\x1B", "holds ESC, BEL or backspace bytes, which a caller's terminal acts on"},
+      {"\x07", "holds ESC, BEL or backspace bytes, which a caller's terminal acts on"},
+      {"\b", "holds ESC, BEL or backspace bytes, which a caller's terminal acts on"},
+      {"@XG", "holds a malformed @X code, which a caller sees as text"},
+      {"\xC3\xA9", "looks like UTF-8: a code page 437 screen shows other characters"},
+  };
+  for (const Kind& kind : kinds) {
+    for (std::size_t at = 0; at <= 18; ++at) {
+      SCOPED_TRACE(kind.bytes + " at " + std::to_string(at));
+      const std::string line = std::string(at, 'x') + kind.bytes + std::string(18 - at, 'y');
+      EXPECT_EQ(
+          check_quote_file(line + "\r\n").report,
+          "ADAGIOUS.DAT: line 1: warning: " + kind.warning + "\n1 quote; 0 errors, 1 warning\n");
+    }
+  }
+}
+
 // A repeat must be found whichever way each line is looked at: a plain
 // line is hashed word by word as it is read, any other is loosened first.
 TEST(Check, RepeatsAreFoundWhereverTheWordsAndLineEndsFall) {
