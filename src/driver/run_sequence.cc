@@ -24,6 +24,7 @@
 #include "quote/quote_pick.h"
 #include "textfile/ascii.h"
 #include "textfile/channels.h"
+#include "textfile/host_name.h"
 
 namespace adagious::driver {
 
@@ -277,6 +278,26 @@ int run_check(platform::Host& host, bool every_line) {
   });
 }
 
+namespace {
+
+// Why -C could not enter `directory`.
+std::string directory_refusal(platform::FileSystem& file_system, const std::string& directory,
+                              platform::Fault fault) {
+  if (textfile::holds_lacked_character(directory, file_system)) {
+    return std::string(textfile::kLackedCharacter);
+  }
+  switch (file_system.locate(directory).kind) {
+    case platform::EntryKind::kMissing:
+      return "no such directory";
+    case platform::EntryKind::kDirectory:
+      return fault == platform::Fault::kAccessDenied ? "this user may not enter it" : "";
+    default:
+      return "not a directory";
+  }
+}
+
+}  // namespace
+
 int run_program(platform::Host& host, const std::vector<std::string>& arguments) {
   const CommandLine line = parse_command_line(arguments);
   if (line.directory && line.request != Request::kUsageError && line.request != Request::kHelp &&
@@ -284,7 +305,8 @@ int run_program(platform::Host& host, const std::vector<std::string>& arguments)
     const platform::Fault fault = host.file_system.change_directory(*line.directory);
     if (fault != platform::Fault::kNone) {
       return run_without_screen(host, [&](textfile::Channels&) -> int {
-        throw error::RunError{error::ErrorNumber::kPathNotFound, *line.directory, {}};
+        throw error::RunError{error::ErrorNumber::kPathNotFound, *line.directory,
+                              directory_refusal(host.file_system, *line.directory, fault)};
       });
     }
   }

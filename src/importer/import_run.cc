@@ -5,6 +5,7 @@
 #include "error/error.h"
 #include "error/fault_table.h"
 #include "platform/standard_streams.h"
+#include "textfile/host_name.h"
 
 namespace adagious::importer {
 
@@ -83,6 +84,9 @@ class ToStandardOutput final : public QuoteSink {
 };
 
 platform::Opened open_input(platform::FileSystem& file_system, const std::string& path) {
+  if (textfile::holds_lacked_character(path, file_system)) {
+    error::raise_error_on_file(error::ErrorNumber::kBadFileName, path, textfile::kLackedCharacter);
+  }
   const platform::Opened file = file_system.open_read(path);
   if (file.fault != platform::Fault::kNone) {
     raise_fault_on(path, error::Operation::kOpenRead, file.fault);

@@ -5,6 +5,7 @@
 
 #include "error/error.h"
 #include "textfile/ascii.h"
+#include "textfile/host_name.h"
 
 namespace adagious::textfile {
 
@@ -206,8 +207,12 @@ std::string_view take_drive(std::string_view name, platform::FileSystem& file_sy
 }
 
 // Raises kBadFileName (64) for a byte below 0x20 or one of "+,:;<=>[]|.
-void check_bytes(std::string_view rest) {
+void check_bytes(std::string_view rest, platform::FileSystem& file_system) {
   for (const char c : rest) {
+    if (stands_for_lacked_character(c, file_system)) {
+      // Not in any file: a Ctrl-Z there ends the file's text before it.
+      bad_file_name(kLackedCharacter);
+    }
     if (static_cast<unsigned char>(c) < 0x20) {
       bad_file_name("a control character, which no DOS name holds");
     }
@@ -295,7 +300,7 @@ DosName parse_file_name(std::string_view name, platform::FileSystem& file_system
   DosName result;
   std::vector<std::string> host;
   const std::string_view rest = take_drive(name, file_system, result, host);
-  check_bytes(rest);
+  check_bytes(rest, file_system);
   walk_components(rest, result, host);
   check_length(result);
   for (const NameComponent& component : result.components) {

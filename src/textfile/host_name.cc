@@ -1,5 +1,6 @@
 #include "textfile/host_name.h"
 
+#include <algorithm>
 #include <string>
 
 #include "error/error.h"
@@ -34,10 +35,8 @@ void check_part(std::string_view part, platform::FileSystem& file_system) {
     if (reserved.find(c) == std::string_view::npos) {
       continue;
     }
-    if (c == platform::kSubstitute &&
-        file_system.name_encoding() == platform::NameEncoding::kCodePage437) {
-      raise_error(ErrorNumber::kBadFileName,
-                  "a character that code page 437 lacks, which names here cannot hold");
+    if (stands_for_lacked_character(c, file_system)) {
+      raise_error(ErrorNumber::kBadFileName, kLackedCharacter);
     }
     if (static_cast<unsigned char>(c) < 0x20) {
       raise_error(ErrorNumber::kBadFileName,
@@ -63,6 +62,16 @@ void check_part(std::string_view part, platform::FileSystem& file_system) {
 }
 
 }  // namespace
+
+bool stands_for_lacked_character(char c, platform::FileSystem& file_system) {
+  return c == platform::kSubstitute &&
+         file_system.name_encoding() == platform::NameEncoding::kCodePage437;
+}
+
+bool holds_lacked_character(std::string_view host_path, platform::FileSystem& file_system) {
+  return std::any_of(host_path.begin(), host_path.end(),
+                     [&](char c) { return stands_for_lacked_character(c, file_system); });
+}
 
 void check_host_name(std::string_view host_path, platform::FileSystem& file_system) {
   const std::string_view rest = without_start(host_path);

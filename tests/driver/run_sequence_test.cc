@@ -510,7 +510,8 @@ TEST(RunProgram, DirectoryOptionRunsThere) {
   EXPECT_EQ(fake.terminal.output, "1 quote; nothing found\n");
   FakeHost missing(false);
   EXPECT_EQ(run_program(missing.host, {"--directory=/nowhere"}), 76);
-  EXPECT_EQ(missing.terminal.errors, "adagious: error 76 (Path not found): /nowhere\n");
+  EXPECT_EQ(missing.terminal.errors,
+            "adagious: error 76 (Path not found): /nowhere (no such directory)\n");
   EXPECT_EQ(missing.terminal.output, "");
   EXPECT_EQ(missing.file_system.paths(), (std::vector<std::string>{"/", "/work"}));
 }

@@ -103,6 +103,41 @@ for entry in "${names[@]}"; do
     fi
   done
 done
+# A command-line character that Windows names in code page 437 cannot hold
+# names no file there, and every request that takes a name says so; on
+# Linux the same name is a file name like any other, and a Ctrl-Z byte in
+# it a control character.
+lacks="a character that code page 437 lacks, which names here cannot hold"
+fresh_dir
+quotes 3
+cfg a b c DAILY.BBS
+run_at 12:00:00
+for entry in "--import${tab}64${tab}z€.txt${tab}--output o.txt" "--preview${tab}64" "--export plain${tab}64" \
+  "-C${tab}76"; do
+  IFS=$tab read -r request number input rest <<<"$entry"
+  input=${input:-z€.bbs}
+  case="$request $input"
+  # shellcheck disable=SC2086 # the request and the rest are their words
+  run_at 12:00:00 $request "$input" $rest
+  if linux_only; then
+    [ "$status" != 0 ] && [[ "$(cat err)" != *"code page 437"* ]] ||
+      fail "$case: status $status, standard error $(cat err)"
+  else
+    expect_status "$number"
+    case "$number" in
+      64) name="Bad file name" ;;
+      76) name="Path not found" ;;
+    esac
+    expect_error_line "adagious: error $number ($name): ${input/€/\\x1A} ($lacks)"
+  fi
+done
+if linux_only; then
+  case="--preview of a name holding a Ctrl-Z on Linux"
+  run_at 12:00:00 --preview $'z\x1A.bbs'
+  expect_status 64
+  expect_error_line 'adagious: error 64 (Bad file name): z\x1A.bbs (a control character, which no DOS name holds)'
+fi
+
 # Names on standard error show as their characters on both hosts (UTF-8 on
 # Linux, UTF-16 on Windows), and in a locale of ASCII as the bytes escaped.
 fresh_dir

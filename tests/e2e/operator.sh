@@ -37,9 +37,18 @@ expect_status 0
 [ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
 run_as_operator 12:00:00 --directory=nowhere
 expect_status 76
-expect_error_line "adagious: error 76 (Path not found): nowhere"
+expect_error_line "adagious: error 76 (Path not found): nowhere (no such directory)"
 [ ! -s out ] || fail "$case: standard output holds $(cat out)"
 [ "$(ls | sort | tr '\n' ' ')" = "bbs err out " ] || fail "$case: the directory holds $(ls)"
+run_as_operator 12:00:00 -C bbs/ADAGIOUS.CFG
+expect_status 76
+expect_error_line "adagious: error 76 (Path not found): bbs/ADAGIOUS.CFG (not a directory)"
+as_operator mkdir shut
+chmod 000 shut
+run_as_operator 12:00:00 -C shut
+expect_status 76
+expect_error_line "adagious: error 76 (Path not found): shut (this user may not enter it)"
+chmod 755 shut
 
 case="a directory of a long name, found through its eight-plus-three form"
 operator_dir

@@ -194,6 +194,27 @@ TEST(FileName, TheHostsDeviceNamesAreBadFileNames) {
   EXPECT_EQ(resolve(file_system, "NULL.BBS", Purpose::kWriting), "/work/NULL.BBS");
 }
 
+// A Ctrl-Z byte is a control character in a name, but on a host whose names
+// are code page 437 it stands for a command-line character the code page
+// lacks, and the refusal says that.
+TEST(FileName, TheSubstituteByteIsALackedCharacterOnlyWhereNamesAreCodePage437) {
+  const auto reason = [](MemoryFileSystem& file_system) {
+    try {
+      parse_file_name("display\\z\x1A.bbs", file_system);
+    } catch (const error::RunError& failure) {
+      EXPECT_EQ(failure.number, error::ErrorNumber::kBadFileName);
+      return failure.reason;
+    }
+    return std::string("taken");
+  };
+  MemoryFileSystem utf8_names = host_tree();
+  EXPECT_EQ(reason(utf8_names), "a control character, which no DOS name holds");
+  MemoryFileSystem code_page_names = host_tree();
+  code_page_names.encoding = platform::NameEncoding::kCodePage437;
+  EXPECT_EQ(reason(code_page_names),
+            "a character that code page 437 lacks, which names here cannot hold");
+}
+
 TEST(FileName, HostDirectoriesAboveTheWorkingDirectoryAreNotChecked) {
   MemoryFileSystem file_system = host_tree();
   const std::string long_directory = "/" + std::string(200, 'd') + "/a.b.c d+e";
