@@ -134,13 +134,13 @@ void Channels::open_host_file_for_writing(const std::string& host_path, int chan
     if (host_path.empty()) {
       raise_error(ErrorNumber::kBadFileNameOrNumber);
     }
-    check_host_name(host_path, file_system_);
+    const std::string path = checked_host_path(host_path, file_system_);
     check_free(channel);
     auto opened = std::make_unique<Entry>();
     opened->name = host_path;
-    opened->host_path = host_path;
-    if (file_system_.locate(host_path).kind == platform::EntryKind::kDirectory ||
-        guarded_variant_anywhere(host_path) != nullptr) {
+    opened->host_path = path;
+    if (file_system_.locate(path).kind == platform::EntryKind::kDirectory ||
+        guarded_variant_anywhere(path) != nullptr) {
       raise_error(ErrorNumber::kPathFileAccessError);
     }
     open_writing_channel(std::move(opened), channel);
@@ -148,7 +148,7 @@ void Channels::open_host_file_for_writing(const std::string& host_path, int chan
 }
 
 void Channels::check_host_file_name(const std::string& host_path) {
-  on_file(host_path, [&] { check_host_name(host_path, file_system_); });
+  on_file(host_path, [&] { checked_host_path(host_path, file_system_); });
 }
 
 void Channels::open_writing_channel(std::unique_ptr<Entry> opened, int channel) {

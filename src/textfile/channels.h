@@ -56,10 +56,10 @@ class Channels {
   // the like, and a symbolic link to nothing kPathFileAccessError.
   void open_for_writing(std::string_view name, int channel);
   // The same for a file named by its host path, as the host names files:
-  // no DOS name rule applies, the host's own do (check_host_name(): 64),
+  // no DOS name rule applies, the host's own do (checked_host_path(): 64),
   // and a name that is a directory is kPathFileAccessError (75).
   void open_host_file_for_writing(const std::string& host_path, int channel);
-  // Raises what that open raises for the name alone (check_host_name()),
+  // Raises what that open raises for the name alone (checked_host_path()),
   // before anything is read from the file or done for it.
   void check_host_file_name(const std::string& host_path);
   // Keeps later opens for writing off the file the name would be read from,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -25,7 +26,12 @@ bool holds_lacked_character(std::string_view host_path, platform::FileSystem& fi
 // character the host keeps out of names ('?' on Windows), or that names a
 // device other than the null device (the console, a printer port). The null
 // device (NUL on Windows) takes the text and keeps none, as /dev/null does;
-// a host without such names (Linux) refuses none of them.
-void check_host_name(std::string_view host_path, platform::FileSystem& file_system);
+// a host without such names (Linux) refuses none of them. On a host with
+// device names, a path of its device namespace (\\.\NUL) follows the same
+// rules as the bare name, a drive's path there (\\.\C:\x) is that path,
+// and any other device there is refused.
+// Returns the path to open: the host path, or the bare name of the null
+// device or the drive's path that a device-namespace path spells.
+std::string checked_host_path(std::string_view host_path, platform::FileSystem& file_system);
 
 }  // namespace adagious::textfile

@@ -66,7 +66,9 @@ if linux_only; then
   names=("/dev/null${tab}0" "NUL${tab}0" "CON${tab}0" "CONOUT\$${tab}0" "PRN${tab}0" "out?.ans${tab}0"
     "a<b>.ans${tab}0" "out:x.ans${tab}0" "o|k.ans${tab}0" "o*.ans${tab}0" "z€.ans${tab}0")
 else
-  names=("NUL${tab}0" "nul.txt${tab}0" "NUL .ans${tab}0"
+  names=("NUL${tab}0" "nul.txt${tab}0" "NUL .ans${tab}0" "\\\\.\\NUL${tab}0" "//./nul${tab}0"
+    "\\\\.\\CON${tab}64${tab}$(console '\\.\CON' CON)" "\\\\.\\COM1${tab}64${tab}$(device '\\.\COM1' COM1)"
+    "\\\\.\\PhysicalDrive0${tab}64${tab}adagious: error 64 (Bad file name): \\\\.\\PhysicalDrive0 (a device path (\\\\.\\), which names no file)"
     "CON${tab}64${tab}$(console CON)" "conout\$${tab}64${tab}$(console 'conout$')"
     "CONIN\$${tab}64${tab}$(console 'CONIN$')" "sub\\CON${tab}64${tab}$(console 'sub\CON' CON)"
     "PRN${tab}64${tab}$(device PRN)" "aux.ans${tab}64${tab}$(device aux.ans)"

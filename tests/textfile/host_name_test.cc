@@ -24,10 +24,10 @@ MemoryFileSystem windows_like() {
   return file_system;
 }
 
-// The reason check_host_name() raises 64 with, or "" when it takes the name.
+// The reason checked_host_path() raises 64 with, or "" when it takes the name.
 std::string refusal(MemoryFileSystem& file_system, const std::string& host_path) {
   try {
-    check_host_name(host_path, file_system);
+    static_cast<void>(checked_host_path(host_path, file_system));
     return "";
   } catch (const error::RunError& failure) {
     EXPECT_EQ(failure.number, error::ErrorNumber::kBadFileName) << host_path;
@@ -61,12 +61,34 @@ TEST(HostName, AHostRefusesItsDevicesButNullAndItsReservedCharacters) {
       {"tab\x1F.txt", "a control character, which no file name holds on this host"},
       // What stands for a character the command line had and code page 437 lacks.
       {"z\x1A.txt", "a character that code page 437 lacks, which names here cannot hold"},
+      // The device namespace: the same devices by the same rules.
+      {"\\\\.\\NUL", ""},
+      {"//./nul", ""},
+      {"\\\\.\\C:\\BBS\\out.ans", ""},
+      {"\\\\.\\CON", "'CON' is the console, not a file"},
+      {"\\\\.\\PRN", "'PRN' is the name of a device, not of a file"},
+      {"\\\\.\\C:\\a?b", "the character ?, which no file name holds on this host"},
+      {"\\\\.\\PhysicalDrive0", "a device path (\\\\.\\), which names no file"},
+      {"\\\\.\\NUL\\x", "a device path (\\\\.\\), which names no file"},
+      {"\\\\.\\", "a device path (\\\\.\\), which names no file"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(windows, c.host_path), c.on_windows) << c.host_path;
     // A host that keeps no names for itself (Linux) takes every one.
     EXPECT_EQ(refusal(linux_like, c.host_path), "") << c.host_path;
   }
+}
+
+// What a name of the device namespace is opened by: the null device by its
+// bare name, a drive's path as the drive names it; elsewhere the path itself.
+TEST(HostName, ADeviceNamespacePathIsOpenedByWhatItNames) {
+  MemoryFileSystem windows = windows_like();
+  MemoryFileSystem linux_like;
+  EXPECT_EQ(checked_host_path("\\\\.\\NUL", windows), "NUL");
+  EXPECT_EQ(checked_host_path("//./nul", windows), "nul");
+  EXPECT_EQ(checked_host_path("\\\\.\\C:\\BBS\\out.ans", windows), "C:\\BBS\\out.ans");
+  EXPECT_EQ(checked_host_path("sub\\out.ans", windows), "sub\\out.ans");
+  EXPECT_EQ(checked_host_path("//./NUL", linux_like), "//./NUL");
 }
 
 }  // namespace
