@@ -26,6 +26,14 @@ bool valid_channel(int channel) {
   return channel >= kFirstChannel && channel <= kLastChannel;
 }
 
+// Why a file is not opened for writing: it is one the run reads, or guards.
+std::string read_here_reason(std::string_view name) {
+  std::string reason = "names ";
+  reason += name;
+  reason += ", which the run reads and never writes over";
+  return reason;
+}
+
 }  // namespace
 
 Channels::Channels(platform::FileSystem& file_system) : file_system_(file_system) {}
@@ -139,9 +147,11 @@ void Channels::open_host_file_for_writing(const std::string& host_path, int chan
     auto opened = std::make_unique<Entry>();
     opened->name = host_path;
     opened->host_path = path;
-    if (file_system_.locate(path).kind == platform::EntryKind::kDirectory ||
-        guarded_variant_anywhere(path) != nullptr) {
-      raise_error(ErrorNumber::kPathFileAccessError);
+    if (file_system_.locate(path).kind == platform::EntryKind::kDirectory) {
+      raise_error(ErrorNumber::kPathFileAccessError, "is a directory");
+    }
+    if (const Guarded* guarded = guarded_variant_anywhere(path)) {
+      raise_error(ErrorNumber::kPathFileAccessError, read_here_reason(guarded->name));
     }
     open_writing_channel(std::move(opened), channel);
   });
@@ -161,12 +171,22 @@ void Channels::open_writing_channel(std::unique_ptr<Entry> opened, int channel) 
       raise_error(ErrorNumber::kFileAlreadyOpen);
     }
   }
-  if (guarded_variant(path) != nullptr) {
-    raise_error(ErrorNumber::kPathFileAccessError);
+  if (const Guarded* guarded = guarded_variant(path)) {
+    raise_error(ErrorNumber::kPathFileAccessError, read_here_reason(guarded->name));
   }
   opened->mode = Mode::kWriting;
-  opened->kept = keptfile::KeptFile::open(
-      file_system_, path, [&](const platform::FileId& id) { return guarded_file(id) != nullptr; });
+  const Guarded* met = nullptr;
+  try {
+    opened->kept = keptfile::KeptFile::open(file_system_, path, [&](const platform::FileId& id) {
+      met = guarded_file(id);
+      return met != nullptr;
+    });
+  } catch (error::RunError& failure) {
+    if (met != nullptr && failure.reason.empty()) {
+      failure.reason = read_here_reason(met->name);
+    }
+    throw;
+  }
   opened->handle = opened->kept->handle();
   table_[static_cast<std::size_t>(channel)] = std::move(opened);
 }

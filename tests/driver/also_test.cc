@@ -74,11 +74,13 @@ TEST(Also, AFailingFormIsAnErrorAndLeavesItsFileAsItWas) {
       {"over the bulletin",
        {"--also", "plain=/work/daily.bbs"},
        75,
-       "adagious: error 75 (Path/File access error) at 100: /work/daily.bbs\n"},
+       "adagious: error 75 (Path/File access error) at 100: /work/daily.bbs (names DAILY.BBS, "
+       "which the run reads and never writes over)\n"},
       {"over the configuration",
        {"--also", "ansi=/work/Q.ANS", "--also", "plain=/work/ADAGIOUS.CFG"},
        75,
-       "adagious: error 75 (Path/File access error) at 100: /work/ADAGIOUS.CFG\n"},
+       "adagious: error 75 (Path/File access error) at 100: /work/ADAGIOUS.CFG (names "
+       "ADAGIOUS.CFG, which the run reads and never writes over)\n"},
       {"into a directory that is not there",
        {"--also", "ascii=/work/no/Q.ASC"},
        76,

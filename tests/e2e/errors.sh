@@ -104,6 +104,9 @@ for path in adagious.dat ADAGIOUS.CFG "$WORK/run/link.dat"; do
   run_at 12:00:00
   expect_status 75
   expect_in out "ERROR # 75 At 100 - HELP SCREEN"
+  read_as=$([ "$path" = ADAGIOUS.CFG ] && echo ADAGIOUS.CFG || echo ADAGIOUS.DAT)
+  expect_error_line "adagious: error 75 (Path/File access error) at 100: $path \
+(names $read_as, which the run reads and never writes over)"
   expect_same ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT"
   expect_same ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG"
 done
@@ -116,7 +119,8 @@ cp ADAGIOUS.CFG "$WORK/cfg.before"
 printf 'a second spelling\r\n' >ADAGIouS.cfG
 run_at 12:00:00
 expect_status 75
-expect_error_line "adagious: error 75 (Path/File access error) at 100: adagious.cfg"
+expect_error_line "adagious: error 75 (Path/File access error) at 100: adagious.cfg \
+(names ADAGIOUS.CFG, which the run reads and never writes over)"
 expect_same ADAGIOUS.CFG "$WORK/cfg.before"
 [ "$(cat ADAGIouS.cfG)" = $'a second spelling\r' ] || fail "$case: the variant was written"
 only_files ADAGIOUS.CFG ADAGIOUS.DAT ADAGIouS.cfG

@@ -91,10 +91,12 @@ expect_same record expected
 
 for target in bulletin/QUOTE.BBS ADAGIOUS.CFG adagious.dat; do
   case="an export over $target is refused"
+  read_as=$(case "$target" in bulletin/*) echo 'BULLETIN\QUOTE.BBS' ;; *) echo "${target^^}" ;; esac)
   cp bulletin/QUOTE.BBS ADAGIOUS.CFG ADAGIOUS.DAT "$WORK/"
   export_as_operator plain --output "$target"
   expect_status 75
-  expect_error_line "adagious: error 75 (Path/File access error): $target"
+  expect_error_line "adagious: error 75 (Path/File access error): $target \
+(names $read_as, which the run reads and never writes over)"
   cmp -s bulletin/QUOTE.BBS "$WORK/QUOTE.BBS" && cmp -s ADAGIOUS.CFG "$WORK/ADAGIOUS.CFG" &&
     cmp -s ADAGIOUS.DAT "$WORK/ADAGIOUS.DAT" || fail "$case: a file changed"
 done

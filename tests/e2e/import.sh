@@ -66,7 +66,8 @@ run_at 12:00:00 --import --output ADAGIOUS.DAT ADAGIOUS.DAT
 expect_status 75
 printf 'one\r\n' >expected
 expect_same ADAGIOUS.DAT expected
-[ "$(tail -1 err)" = "adagious: error 75 (Path/File access error): ADAGIOUS.DAT" ] ||
+[ "$(tail -1 err)" = "adagious: error 75 (Path/File access error): ADAGIOUS.DAT \
+(names ADAGIOUS.DAT, which the run reads and never writes over)" ] ||
   fail "$case: standard error holds '$(cat err)'"
 
 case="quotes added to a quote file, under a name of the host's, by an ordinary user"

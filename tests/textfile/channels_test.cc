@@ -518,7 +518,7 @@ TEST(Channels, WritingRefusesAnAliasAndACaseVariantOfAnInput) {
   };
   const Case cases[] = {
       {"QUOT~1DC.BBS", "names a file there only through another form of its name"},
-      {"ADAGIouS.cfG", ""},
+      {"ADAGIouS.cfG", "names ADAGIOUS.CFG, which the run reads and never writes over"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
