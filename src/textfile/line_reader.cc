@@ -8,6 +8,7 @@
 #include "error/error.h"
 #include "error/fault_table.h"
 #include "scan/byte_scan.h"
+#include "scan/line_bytes.h"
 
 namespace adagious::textfile {
 
@@ -234,14 +235,25 @@ void LineReader::read_line(std::string& line) {
 void LineReader::visit_lines(LineVisitor& visitor) {
   std::string spare;
   std::array<LineView, kVisitBatch> batch;
+  // The marks hold while the buffer holds the same bytes: until it is read
+  // into at another offset, or read_line() reads on.
+  scan::LineByteFinder line_bytes;
+  std::uint64_t marked_offset = buffer_offset_;
+  std::size_t marked_length = length_;
   while (!at_end()) {
+    if (buffer_offset_ != marked_offset || length_ != marked_length) {
+      line_bytes.forget();
+      marked_offset = buffer_offset_;
+      marked_length = length_;
+    }
     // The lines that lie whole in the buffer, in place: the buffer is read
     // into again only once they have been handed over.
     std::size_t batched = 0;
     while (batched != batch.size()) {
       const std::uint8_t* const begin = buffer_.get() + position_;
       const std::uint8_t* const end = buffer_.get() + length_;
-      const std::uint8_t* const found = scan::find_line_byte(begin, end);
+      const std::uint8_t* const found =
+          buffer_.get() + line_bytes.next(buffer_.get(), length_, position_);
       const auto count = static_cast<std::size_t>(found - begin);
       // The byte after the CR must be in the buffer too, to tell whether an
       // LF there belongs to this line end.
@@ -264,6 +276,7 @@ void LineReader::visit_lines(LineVisitor& visitor) {
       continue;
     }
     read_line(spare);
+    line_bytes.forget();
     visitor.visit({spare, dropped_nuls_, spare.find('\n') != std::string::npos});
   }
 }
