@@ -12,6 +12,23 @@ RUNS=${SWAP_RUNS:-500}
 STREAM_RUNS=$((RUNS * 4))
 linux_only || STREAM_RUNS=$((RUNS / 5))
 
+# run_swapped ARGS...: runs the program with ARGS, its standard error added
+# to ./err. Under Wine, a program that Wine failed to start (seen under load
+# as a status of Wine's own with nothing on standard error, where the program
+# always names its error) is started again, up to twice; any other status
+# stands.
+run_swapped() {
+  local status said attempt
+  for attempt in 1 2 3; do
+    status=0
+    said=$("${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" "$@" 2>&1 >/dev/null </dev/null) || status=$?
+    [[ "${RUNNER[*]}" == *wine-run* ]] && [ "$status" != 0 ] && [ "$status" != 75 ] &&
+      [ -z "$said" ] && [ "$attempt" != 3 ] || break
+  done
+  [ -z "$said" ] || printf '%s\n' "$said" >>err
+  return "$status"
+}
+
 # flip LINK TARGET_A TARGET_B STOP: swaps LINK between two targets in one
 # step each time (a new link renamed over it), until STOP goes.
 flip() {
@@ -48,7 +65,7 @@ for swap in "${swaps[@]}"; do
   for _ in $(seq 1 "$RUNS"); do
     set +e
     # shellcheck disable=SC2086 # ARGS is words or none.
-    "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" $args >/dev/null 2>>err </dev/null
+    run_swapped $args
     statuses+=($?)
     set -e
   done
@@ -90,7 +107,7 @@ runs() {
   local time=$1
   clock_at "$time"
   for _ in $(seq 1 "$STREAM_RUNS"); do
-    "${CLOCK[@]}" "${RUNNER[@]}" "$ADAGIOUS" >/dev/null 2>&1 </dev/null || echo failed
+    run_swapped || echo failed
   done
 }
 runs 12:00:00 >"$WORK/first" &
