@@ -225,7 +225,13 @@ platform::Transferred KeptFile::write(const std::uint8_t* bytes, std::size_t cou
       std::string().swap(written_);
     }
   }
-  return file_system_.write(handle_, bytes, count);
+  const platform::Transferred stored = file_system_.write(handle_, bytes, count);
+  handed_over_ += stored.count;
+  if (!new_name_.empty() && handed_over_ - written_back_ >= kWritebackStep) {
+    file_system_.start_writeback(handle_, written_back_, handed_over_ - written_back_);
+    written_back_ = handed_over_;
+  }
+  return stored;
 }
 
 void KeptFile::commit() {

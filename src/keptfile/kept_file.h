@@ -103,6 +103,10 @@ class KeptFile {
   // to be written in place should the new file be kept from the old one's
   // place.
   static constexpr std::size_t kHeldMost = std::size_t{1} << 20;
+  // A file replaced whole has its bytes' writeback started each time this
+  // many more were handed over, so that the sync at the commit waits only
+  // for the last of them; a file smaller than this costs no call.
+  static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
  private:
   explicit KeptFile(platform::FileSystem& file_system) : file_system_(file_system) {}
@@ -124,8 +128,10 @@ class KeptFile {
   std::int32_t permissions_ = -1;
   platform::FileId replaced_;  // The file found at the open, which it replaces.
   std::string written_;
-  bool held_whole_ = true;  // Every byte handed over is in written_.
-  bool published_ = false;  // Renamed into the old one's place.
+  bool held_whole_ = true;          // Every byte handed over is in written_.
+  std::uint64_t handed_over_ = 0;   // The bytes the host stored so far.
+  std::uint64_t written_back_ = 0;  // Of those, the ones whose writeback has started.
+  bool published_ = false;          // Renamed into the old one's place.
   std::optional<error::ErrorNumber> unconfirmed_;
 };
 

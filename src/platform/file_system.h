@@ -148,6 +148,12 @@ class FileSystem {
   // Writes the file's data through to the disk; a file with no disk behind
   // it (a device, a pipe) passes.
   virtual Fault sync(int handle) = 0;
+  // Asks the host to start writing `length` bytes from `offset` of the file
+  // through to the disk, without waiting for them, so that a sync later
+  // waits only for what was written since. A hint: it fails nothing, and a
+  // host that cannot take it does nothing; only sync() says the bytes are
+  // on the disk.
+  virtual void start_writeback(int handle, std::uint64_t offset, std::uint64_t length) = 0;
   // Takes the name away; a file still open stays readable to its handles.
   virtual Fault remove(const std::string& path) = 0;
   // Makes `path` the current directory, as a process started there has it.

@@ -208,6 +208,20 @@ Fault PosixFileSystem::sync(int handle) {
   return last_fault();
 }
 
+void PosixFileSystem::start_writeback(int handle, std::uint64_t offset, std::uint64_t length) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Linux: the range's dirty pages are queued for the disk, and the call
+  // returns. A failure here is the sync's to find and tell.
+  ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  // Elsewhere the host writes behind on its own time.
+  static_cast<void>(handle);
+  static_cast<void>(offset);
+  static_cast<void>(length);
+#endif
+}
+
 Fault PosixFileSystem::remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? Fault::kNone : last_fault();
 }

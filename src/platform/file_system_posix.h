@@ -20,6 +20,7 @@ class PosixFileSystem final : public FileSystem {
   Opened open_write(const std::string& path, LastLink last_link) override;
   Fault copy_attributes(int handle, int model) override;
   Fault sync(int handle) override;
+  void start_writeback(int handle, std::uint64_t offset, std::uint64_t length) override;
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
   Opened hold(const std::string& path) override;

@@ -41,6 +41,9 @@ class Win32FileSystem final : public FileSystem {
   Opened open_write(const std::string& path, LastLink last_link) override;
   Fault copy_attributes(int handle, int model) override;
   Fault sync(int handle) override;
+  // Windows' cache writes a file behind on its own and has no call that
+  // starts it for a range without waiting: nothing to do.
+  void start_writeback(int, std::uint64_t, std::uint64_t) override {}
   Fault remove(const std::string& path) override;
   Fault change_directory(const std::string& path) override;
   Opened hold(const std::string& path) override;

@@ -1,6 +1,8 @@
 #include "keptfile/kept_file.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,50 @@ void keep(MemoryFileSystem& file_system, const std::string& path, const std::str
 // What a replace meets when another program holds the file open: a refusal.
 Fault refused_replace(testkit::Call call) {
   return call == testkit::Call::kRename ? Fault::kLocked : Fault::kNone;
+}
+
+// A big file replaced whole has its writeback started as it goes, each
+// step of the bytes once, so that the commit's sync waits only for the
+// tail; a small one, and a file written in place, which no sync follows,
+// cost no call.
+TEST(KeptFile, ABigNewFileHasItsWritebackStartedAsItIsWritten) {
+  using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  static_assert(KeptFile::kWritebackStep == 8 * kMiB);
+  struct Case {
+    const char* name;
+    std::size_t blocks;
+    std::size_t block_size;
+    bool in_place;
+    Ranges started;
+  };
+  const Case cases[] = {
+      {"a bulletin", 1, 4000, false, {}},
+      {"just short of a step", 128, kBlock - 1, false, {}},
+      {"20 MiB in blocks of 64 KiB", 320, kBlock, false, {{0, 8 * kMiB}, {8 * kMiB, 8 * kMiB}}},
+      {"21 MiB in blocks of 3 MiB", 7, 3 * kMiB, false, {{0, 9 * kMiB}, {9 * kMiB, 9 * kMiB}}},
+      {"20 MiB in place", 320, kBlock, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem file_system;
+    file_system.add_file("/work/QUOTES.DAT", "old");
+    file_system.read_only = c.in_place;  // No new file can be made beside it.
+    const auto kept = KeptFile::open(file_system, "/work/QUOTES.DAT",
+                                     [](const platform::FileId&) { return false; });
+    ASSERT_EQ(kept->replaces_whole(), !c.in_place);
+    std::string expected;
+    for (std::size_t i = 0; i < c.blocks; ++i) {
+      const std::string block(c.block_size, static_cast<char>('a' + i % 26));
+      kept->write(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
+      expected += block;
+    }
+    kept->commit();
+    kept->close();
+    EXPECT_EQ(file_system.writebacks, c.started);
+    EXPECT_TRUE(file_system.contents("/work/QUOTES.DAT") == expected);
+  }
 }
 
 // A file that another program holds open against a replace is written in

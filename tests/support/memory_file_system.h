@@ -1,11 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -100,6 +102,8 @@ class MemoryFileSystem final : public platform::FileSystem {
   bool reuse_inodes = false;
   int seeks = 0;
   int locks = 0;
+  // The ranges start_writeback() was asked for, as offset and length.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> writebacks;
 
   std::string cwd = "/work";  // C:'s current directory.
   // Drives beside C: (whose root is "/"): letter, root and current directory.
@@ -128,6 +132,11 @@ class MemoryFileSystem final : public platform::FileSystem {
     return cut_here() ? platform::Fault::kNotReady : fail(Call::kCopyAttributes);
   }
   platform::Fault sync(int handle) override;
+  // Nothing reaches the disk before a sync, as a power cut may have it
+  // after a writeback started: the ranges asked for are only counted.
+  void start_writeback(int, std::uint64_t offset, std::uint64_t length) override {
+    writebacks.emplace_back(offset, length);
+  }
   // Gives `from` the name `to`, over a file of that name only when
   // `over_existing` is set, as rename_at() does.
   platform::Fault rename(const std::string& from, const std::string& to, bool over_existing);
