@@ -1,6 +1,5 @@
 #include "scan/text_digest.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -19,8 +18,10 @@ using words::kHighBits;
 using words::kLanes;
 using words::kLowBits;
 
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15U;
+
 // A 64-bit hash fed eight bytes at a time, the length first: fast enough
-// for two hashes per line of a quote file of millions of lines. The words go
+// for a hash per line of a quote file of millions of lines. The words go
 // by turns into two chains, so that one word's multiply need not wait for
 // the last one's.
 class Hash {
@@ -37,9 +38,32 @@ class Hash {
   }
 
  private:
-  static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15U;
   std::uint64_t next_;
   std::uint64_t other_;
+};
+
+// The hash of a text as it stands, from its hash folded and the bytes that
+// folding changed: the folded bytes and which of them were a-z give back
+// every byte but a blank at the end, and the length tells that blank. A
+// chain of one multiply a piece takes the marks of the a-z bytes; each of
+// its steps, and the mix at the end, loses nothing, so two texts of one
+// folded form and one length are told apart by the marks alone.
+class CaseHash {
+ public:
+  explicit CaseHash(std::size_t length) : state_(length * kMultiplier) {}
+  void add(std::uint64_t marks) {
+    state_ = (state_ ^ marks) * kMultiplier;
+    state_ ^= state_ >> 29;
+  }
+  std::uint64_t value(std::uint64_t folded) const {
+    std::uint64_t hash = folded + state_;
+    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDU;
+    hash = (hash ^ (hash >> 33)) * 0xC4CEB9FE1A85EC53U;
+    return hash ^ (hash >> 33);
+  }
+
+ private:
+  std::uint64_t state_;
 };
 
 // The bytes of a text up to the blank at its end, if it has one.
@@ -47,66 +71,72 @@ std::size_t folded_size(const std::uint8_t* text, std::size_t size) {
   return size != 0 && text[size - 1] == ' ' ? size - 1 : size;
 }
 
-// The bytes of a word from `at` that are among the first `size` of the
-// text, as a mask: all ones, none, or the low bytes of a part word.
-std::uint64_t bytes_within(std::size_t size, std::size_t at) {
-  const std::size_t count = size > at ? size - at : 0;
-  return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+// The high bits of the first `count` lanes of a word.
+std::uint64_t lanes_taken(std::size_t count) {
+  return count >= 8 ? kHighBits : kHighBits & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
-// The four words of the piece of 32 bytes at `at`, the first byte lowest
-// and those past the text zero. A text of eight bytes or more gives its
-// last part word by a load of its last eight, shifted down: no load reaches
-// past the text, and no branch depends on where in a word it ends.
+// One piece of a text: four words, each lane a byte of the text (the first
+// byte lowest) or zero past it, as taken[] tells; a byte may stand in two
+// lanes where loads overlap. carries[] is all ones where a word's first
+// lane follows the last lane of the word before it in the text.
 struct Piece {
   std::uint64_t words[4];
+  std::uint64_t taken[4];
+  std::uint64_t carries[4];
 };
-[[gnu::always_inline]] inline Piece load_piece(const std::uint8_t* text, std::size_t size,
-                                               std::size_t at) {
+
+constexpr std::uint64_t kAll = ~std::uint64_t{0};
+
+// The pieces of the `size` bytes at `text`, to visit(piece) in turn: 32
+// bytes at a time from the start, the last piece the last 32 bytes (over
+// part of the one before); a text under 32 bytes is one piece, its first
+// and last 16 bytes, or under 16 its first and last 8, or under 8 its
+// bytes and zeros. With the length, the pieces tell every byte, by loads
+// that stay inside the text and no branch on where in a piece it ends.
+template <typename Visit>
+[[gnu::always_inline]] inline void for_each_piece(const std::uint8_t* text, std::size_t size,
+                                                  const Visit& visit) {
   Piece piece{};
-  if (size - at >= 32) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      piece.words[i] = words::load_word(text + at + 8 * i);
+  if (size >= 32) {
+    piece.taken[0] = piece.taken[1] = piece.taken[2] = piece.taken[3] = kHighBits;
+    piece.carries[1] = piece.carries[2] = piece.carries[3] = kAll;
+    std::size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        piece.words[i] = words::load_word(text + at + 8 * i);
+      }
+      visit(piece);
+      piece.carries[0] = kAll;
     }
+    if (at != size) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        piece.words[i] = words::load_word(text + size - 32 + 8 * i);
+      }
+      piece.carries[0] = 0;
+      visit(piece);
+    }
+  } else if (size >= 16) {
+    piece.words[0] = words::load_word(text);
+    piece.words[1] = words::load_word(text + 8);
+    piece.words[2] = words::load_word(text + size - 16);
+    piece.words[3] = words::load_word(text + size - 8);
+    piece.taken[0] = piece.taken[1] = piece.taken[2] = piece.taken[3] = kHighBits;
+    piece.carries[1] = piece.carries[3] = kAll;
+    visit(piece);
   } else if (size >= 8) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::size_t start = at + 8 * i;
-      const std::size_t from = std::min(start, size - 8);
-      const std::uint64_t word = words::load_word(text + from);
-      piece.words[i] = start - from >= 8 ? 0 : word >> (8 * (start - from));
-    }
-  } else {
+    piece.words[0] = words::load_word(text);
+    piece.words[1] = words::load_word(text + size - 8);
+    piece.taken[0] = piece.taken[1] = kHighBits;
+    visit(piece);
+  } else if (size != 0) {
     for (std::size_t i = 0; i < size; ++i) {
       piece.words[0] |= std::uint64_t{text[i]} << (8 * i);
     }
+    piece.taken[0] = lanes_taken(size);
+    visit(piece);
   }
-  return piece;
 }
-
-// Both hashes of one text, fed a piece of four words at a time: the text
-// as it stands, and folded, up to the end of the folded bytes.
-class PieceHashes {
- public:
-  PieceHashes(std::size_t size, std::size_t folded_size)
-      : folded_size_(folded_size), exact_(size), folded_(folded_size) {}
-  void add(std::size_t at, const std::uint64_t (&as_read)[4], const std::uint64_t (&folded)[4]) {
-    for (const std::uint64_t word : as_read) {
-      exact_.add(word);
-    }
-    if (at < folded_size_) {
-      for (std::size_t i = 0; i < 4; ++i) {
-        folded_.add(folded[i] & bytes_within(folded_size_, at + 8 * i));
-      }
-    }
-  }
-  std::uint64_t exact() const { return exact_.value(); }
-  std::uint64_t folded() const { return folded_.value(); }
-
- private:
-  std::size_t folded_size_;
-  Hash exact_;
-  Hash folded_;
-};
 
 // What the classes of a text's bytes have shown so far, bit by bit: any
 // special byte, any blank after a blank, and (bit 0) whether the last byte
@@ -117,101 +147,146 @@ struct ClassBits {
   std::uint64_t blank_before = 0;
 };
 
-TextDigest digest_of(const std::uint8_t* text, std::size_t size, const ClassBits& bits,
-                     const PieceHashes& hashes) {
-  return {{bits.special != 0, size != 0 && text[0] == ' ', bits.doubled != 0},
-          hashes.exact(),
-          hashes.folded()};
+// The digest of a text from what its pieces gave. The blank at its end,
+// left out of the pieces, is a blank after one where the byte in front of
+// it is one.
+TextDigest digest_of(const std::uint8_t* text, std::size_t size, std::size_t folded,
+                     const ClassBits& bits, const Hash& hash, const CaseHash& case_hash) {
+  const bool doubled_at_end = folded != size && folded != 0 && text[folded - 1] == ' ';
+  const std::uint64_t folded_hash = hash.value();
+  return {{bits.special != 0, size != 0 && text[0] == ' ', bits.doubled != 0 || doubled_at_end},
+          case_hash.value(folded_hash),
+          folded_hash};
 }
 
-}  // namespace
-
-// A piece at a time, so that a text's hash is the one its folded twin's is.
-std::uint64_t hash_bytes(const std::uint8_t* bytes, std::size_t size) {
-  Hash hash(size);
-  for (std::size_t at = 0; at < size; at += 32) {
-    for (const std::uint64_t word : load_piece(bytes, size, at).words) {
-      hash.add(word);
-    }
-  }
-  return hash.value();
+// The marks of the a-z bytes of a piece, from the high bits of its four
+// words' lanes that held one: each word's in a bit of its own of each lane.
+std::uint64_t case_marks(const std::uint64_t (&lower)[4]) {
+  return lower[0] >> 7 | lower[1] >> 6 | lower[2] >> 5 | lower[3] >> 4;
 }
 
 // A word at a time: each byte's class by the lanes of the word, a-z turned
 // into A-Z by taking 0x20 off their lanes.
-TextDigest digest_text_portable(const std::uint8_t* text, std::size_t size) {
-  PieceHashes hashes(size, folded_size(text, size));
+TextDigest digest_folded_portable(const std::uint8_t* text, std::size_t size, std::size_t folded) {
+  Hash hash(folded);
+  CaseHash case_hash(size);
   ClassBits bits;
-  for (std::size_t at = 0; at < size; at += 32) {
-    const Piece piece = load_piece(text, size, at);
-    std::uint64_t folded[4];
+  for_each_piece(text, folded, [&](const Piece& piece) {
+    std::uint64_t lower[4];
     for (std::size_t i = 0; i < 4; ++i) {
       const std::uint64_t word = piece.words[i];
       // A lane under 0x20 is found exactly where no lane below it is one;
       // the zero lanes past the end are above every taken lane.
       const std::uint64_t under_blank = (word - kLanes * 0x20) & ~word;
-      const std::uint64_t taken = kHighBits & bytes_within(size, at + 8 * i);
-      bits.special |= (under_blank | word | words::lanes_equal(word, '@')) & taken;
+      bits.special |= (under_blank | word | words::lanes_equal(word, '@')) & piece.taken[i];
       const std::uint64_t blanks = words::gathered(words::lanes_equal(word, ' '));
-      bits.doubled |= blanks & ((blanks << 1) | bits.blank_before);
+      bits.doubled |= blanks & ((blanks << 1) | (bits.blank_before & piece.carries[i]));
       bits.blank_before = blanks >> 7;
       const std::uint64_t seven_bits = word & kLowBits;
       const std::uint64_t from_a = seven_bits + kLanes * (0x80 - 'a');
       const std::uint64_t past_z = seven_bits + kLanes * (0x80 - 'z' - 1);
-      const std::uint64_t lower = from_a & ~past_z & ~word & kHighBits;
-      folded[i] = word - (lower >> 2);
+      lower[i] = from_a & ~past_z & ~word & kHighBits;
+      hash.add(word - (lower[i] >> 2));
     }
-    hashes.add(at, piece.words, folded);
-  }
-  return digest_of(text, size, bits, hashes);
+    case_hash.add(case_marks(lower));
+  });
+  return digest_of(text, size, folded, bits, hash, case_hash);
+}
+
+}  // namespace
+
+std::uint64_t hash_bytes(const std::uint8_t* bytes, std::size_t size) {
+  Hash hash(size);
+  for_each_piece(bytes, size, [&](const Piece& piece) {
+    for (const std::uint64_t word : piece.words) {
+      hash.add(word);
+    }
+  });
+  return hash.value();
+}
+
+TextDigest digest_text_portable(const std::uint8_t* text, std::size_t size) {
+  return digest_folded_portable(text, size, folded_size(text, size));
 }
 
 #if defined(__x86_64__)
 
 namespace {
 
-// 32 bytes a step: the classes by compares and masks, the folded bytes by
-// a subtract; no byte past the text is read.
-__attribute__((target("avx2"))) TextDigest digest_text_avx2(const std::uint8_t* text,
-                                                            std::size_t size) {
-  const __m256i blank = _mm256_set1_epi8(' ');
-  const __m256i at_sign = _mm256_set1_epi8('@');
-  const __m256i before_a = _mm256_set1_epi8('a' - 1);
-  const __m256i after_z = _mm256_set1_epi8('z' + 1);
-  const __m256i case_bit = _mm256_set1_epi8(0x20);
-  PieceHashes hashes(size, folded_size(text, size));
+// What the AVX2 code has of a text so far.
+struct VectorDigest {
+  Hash hash;
+  CaseHash case_hash;
   ClassBits bits;
-  for (std::size_t at = 0; at < size; at += 32) {
-    const Piece piece = load_piece(text, size, at);
-    const std::size_t count = size - at;
-    const std::uint32_t taken = count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
-    // A whole piece is loaded again as a vector, a part one put together
-    // from its words in registers: a vector load of words just stored
-    // would wait for the stores.
-    __m256i bytes;
-    if (count >= 32) {
-      std::memcpy(&bytes, text + at, sizeof bytes);
-    } else {
-      const auto word = [&](std::size_t i) { return static_cast<long long>(piece.words[i]); };
-      bytes = _mm256_set_epi64x(word(3), word(2), word(1), word(0));
-    }
+
+  // Takes the piece `bytes`: `carries` is all ones where its first byte
+  // follows the last one taken, `seam` has the bit of the lane that does
+  // not follow the lane in front of it. The classes by compares and masks,
+  // the folded bytes by a subtract.
+  [[gnu::always_inline]] __attribute__((target("avx2"))) inline void take(__m256i bytes,
+                                                                          std::uint64_t carries,
+                                                                          std::uint32_t seam) {
+    const __m256i blank = _mm256_set1_epi8(' ');
     // As signed bytes, those under 0x20 and those over 0x7F are both less
     // than 0x20.
-    const __m256i odd =
-        _mm256_or_si256(_mm256_cmpgt_epi8(blank, bytes), _mm256_cmpeq_epi8(bytes, at_sign));
-    bits.special |= static_cast<std::uint32_t>(_mm256_movemask_epi8(odd)) & taken;
+    const __m256i odd = _mm256_or_si256(_mm256_cmpgt_epi8(blank, bytes),
+                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('@')));
+    bits.special |= static_cast<std::uint32_t>(_mm256_movemask_epi8(odd));
     const std::uint64_t blanks =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, blank)));
-    bits.doubled |= blanks & ((blanks << 1) | bits.blank_before);
+    bits.doubled |=
+        blanks & (((blanks << 1) & ~std::uint64_t{seam}) | (bits.blank_before & carries));
     bits.blank_before = blanks >> 31;
-    const __m256i lower =
-        _mm256_and_si256(_mm256_cmpgt_epi8(bytes, before_a), _mm256_cmpgt_epi8(after_z, bytes));
-    const __m256i upper = _mm256_sub_epi8(bytes, _mm256_and_si256(lower, case_bit));
-    std::uint64_t folded[4];
-    std::memcpy(folded, &upper, sizeof folded);
-    hashes.add(at, piece.words, folded);
+    const __m256i lower = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('a' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('z' + 1), bytes));
+    const __m256i upper = _mm256_sub_epi8(bytes, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+    std::uint64_t words[4];
+    std::memcpy(words, &upper, sizeof words);
+    for (const std::uint64_t word : words) {
+      hash.add(word);
+    }
+    // Each word's marks in a bit of its own of each lane, then the four
+    // words put together.
+    const __m256i marks =
+        _mm256_srlv_epi64(_mm256_and_si256(lower, _mm256_set1_epi8(static_cast<char>(0x80))),
+                          _mm256_set_epi64x(4, 5, 6, 7));
+    const __m128i halves =
+        _mm_or_si128(_mm256_castsi256_si128(marks), _mm256_extracti128_si256(marks, 1));
+    case_hash.add(static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(_mm_or_si128(halves, _mm_unpackhi_epi64(halves, halves)))));
   }
-  return digest_of(text, size, bits, hashes);
+};
+
+// 32 bytes a step, the same pieces as the portable code; no byte past the
+// text is read. A text under 16 bytes is left to the portable code.
+__attribute__((target("avx2"))) TextDigest digest_text_avx2(const std::uint8_t* text,
+                                                            std::size_t size) {
+  const std::size_t folded = folded_size(text, size);
+  if (folded < 16) {
+    return digest_folded_portable(text, size, folded);
+  }
+  VectorDigest digest{Hash(folded), CaseHash(size), {}};
+  __m256i bytes;
+  if (folded >= 32) {
+    std::size_t at = 0;
+    std::uint64_t carries = 0;
+    for (; at + 32 <= folded; at += 32) {
+      std::memcpy(&bytes, text + at, sizeof bytes);
+      digest.take(bytes, carries, 0);
+      carries = kAll;
+    }
+    if (at != folded) {
+      std::memcpy(&bytes, text + folded - 32, sizeof bytes);
+      digest.take(bytes, 0, 0);
+    }
+  } else {
+    __m128i first;
+    __m128i last;
+    std::memcpy(&first, text, sizeof first);
+    std::memcpy(&last, text + folded - 16, sizeof last);
+    digest.take(_mm256_set_m128i(last, first), 0, std::uint32_t{1} << 16);
+  }
+  return digest_of(text, size, folded, digest.bits, digest.hash, digest.case_hash);
 }
 
 }  // namespace

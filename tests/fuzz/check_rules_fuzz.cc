@@ -26,13 +26,22 @@ namespace codes = adagious::codes;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> plain(size + scan::kTextSlack);
   const scan::TextBytes expected = scan::classify_text_portable(data, size, plain.data());
-  // The one pass of the check: the same classes, and the hashes of the
-  // bytes and of the bytes folded (a blank at the end left out).
+  // The one pass of the check: the same classes, and the hash of the bytes
+  // folded (a blank at the end left out); the hash as it stands tells the
+  // text from its twin with the case of one letter turned.
   const scan::TextDigest digest = scan::digest_text_portable(data, size);
   check(digest.classes == expected);
-  check(digest.exact == scan::hash_bytes(data, size));
   const std::size_t folded = size != 0 && data[size - 1] == ' ' ? size - 1 : size;
   check(digest.folded == scan::hash_bytes(plain.data(), folded));
+  if (const auto* letter = std::find_if(
+          data, data + size,
+          [](std::uint8_t byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; });
+      letter != data + size) {
+    std::vector<std::uint8_t> turned(data, data + size);
+    turned[static_cast<std::size_t>(letter - data)] ^= 0x20;
+    const scan::TextDigest twin = scan::digest_text_portable(turned.data(), size);
+    check(twin.folded == digest.folded && twin.exact != digest.exact);
+  }
   for (const scan::ScanPath path : {scan::ScanPath::kAvx2, scan::ScanPath::kPortable}) {
     scan::use_scan_path(path);
     std::vector<std::uint8_t> upper(size + scan::kTextSlack);

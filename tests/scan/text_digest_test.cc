@@ -1,5 +1,6 @@
 #include "scan/text_digest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -56,8 +57,8 @@ TEST(TextDigest, OnePassFindsWhatAByteByByteReadingDoes) {
       const Expected expected = byte_by_byte(text);
       const TextDigest digest = digest_text(text.data(), text.size());
       ASSERT_EQ(digest.classes, expected.classes) << round;
-      ASSERT_EQ(digest.exact, hash_bytes(text.data(), text.size())) << round;
       ASSERT_EQ(digest.folded, hash_bytes(expected.folded.data(), expected.folded.size())) << round;
+      ASSERT_EQ(digest.exact, digest_text_portable(text.data(), text.size()).exact) << round;
     }
   });
 }
@@ -77,6 +78,77 @@ TEST(TextDigest, TextsOfOneByteMoreOrOtherHashApart) {
   }
 }
 
+// The hash as it stands tells apart a text from each of its variants that
+// differ in one byte anywhere, in the case of one letter, or by a blank or
+// a zero byte at the end, at every length across a few pieces (where the
+// pieces overlap and where they do not) and on every scan path; the folded
+// hash tells apart the variants that differ folded.
+TEST(TextDigest, EachVariantOfATextHashesApart) {
+  testkit::on_every_scan_path([&] {
+    std::mt19937 random(5);
+    for (std::size_t size = 0; size <= 100; ++size) {
+      std::vector<std::uint8_t> text(size);
+      for (std::uint8_t& byte : text) {
+        byte = static_cast<std::uint8_t>((random() % 2 != 0 ? 'a' : 'A') + random() % 26);
+      }
+      const TextDigest digest = digest_text(text.data(), text.size());
+      const auto differs = [&](const std::vector<std::uint8_t>& other, bool folded_alike,
+                               const char* what, std::size_t at) {
+        const TextDigest variant = digest_text(other.data(), other.size());
+        EXPECT_NE(variant.exact, digest.exact) << what << " at " << at << " of " << size;
+        EXPECT_EQ(variant.folded == digest.folded, folded_alike)
+            << what << " at " << at << " of " << size;
+      };
+      for (std::size_t at = 0; at < size; ++at) {
+        std::vector<std::uint8_t> other = text;
+        other[at] ^= 0x20;  // The other case.
+        differs(other, true, "case", at);
+        other[at] ^= 0x01;
+        differs(other, false, "byte", at);
+      }
+      for (const std::uint8_t end : {std::uint8_t{' '}, std::uint8_t{0}}) {
+        std::vector<std::uint8_t> longer = text;
+        longer.push_back(end);
+        differs(longer, end == ' ', end == ' ' ? "a blank after" : "a zero byte after", size);
+      }
+    }
+  });
+}
+
+// Of many texts that differ only in case, and so loosen alike, the low bits
+// of the hash as it stands, which the check and the importer keep, fall
+// together about as often as those of random numbers would: the marks of
+// the a-z bytes are mixed into every bit.
+TEST(TextDigest, CaseVariantsSpreadOverTheLowBits) {
+  constexpr unsigned kBits = 18;
+  constexpr std::uint64_t kTexts = std::uint64_t{1} << 16;
+  for (const std::size_t size : {std::size_t{20}, std::size_t{45}, std::size_t{77}}) {
+    std::vector<std::uint32_t> tags;
+    std::vector<std::uint8_t> text(size, 'q');
+    for (std::uint64_t i = 0; i < kTexts; ++i) {
+      // The cases of the first bytes from the bits of a number no other
+      // text has (an odd multiple is one to one): no two texts alike.
+      const std::uint64_t cases = i * 0x9E3779B97F4A7C15U;
+      for (std::size_t at = 0; at < std::min<std::size_t>(size, 64); ++at) {
+        text[at] = (cases >> at & 1) != 0 ? 'a' : 'A';
+      }
+      tags.push_back(static_cast<std::uint32_t>(digest_text(text.data(), size).exact) &
+                     ((1U << kBits) - 1));
+    }
+    std::sort(tags.begin(), tags.end());
+    std::size_t pairs = 0;
+    for (std::size_t i = 0, j = 0; i < tags.size(); i = j) {
+      while (j < tags.size() && tags[j] == tags[i]) {
+        ++j;
+      }
+      pairs += (j - i) * (j - i - 1) / 2;
+    }
+    // Of about 2^31 pairs, 2^31 / 2^18 = 8,192 expected, give or take 90.
+    EXPECT_GT(pairs, 7700U) << size;
+    EXPECT_LT(pairs, 8700U) << size;
+  }
+}
+
 // Text that ends where its memory ends is read without a byte past it.
 TEST(TextDigest, TextEndingAtTheEndOfItsMemory) {
   testkit::on_every_scan_path([&] {
@@ -87,7 +159,7 @@ TEST(TextDigest, TextEndingAtTheEndOfItsMemory) {
       std::memset(end - size, 'a', size);
       const TextDigest digest = digest_text(end - size, size);
       EXPECT_FALSE(digest.classes.special);
-      EXPECT_EQ(digest.exact, hash_bytes(end - size, size));
+      EXPECT_EQ(digest.folded, hash_bytes(std::vector<std::uint8_t>(size, 'A').data(), size));
     }
   });
 }
