@@ -94,13 +94,42 @@ platform::Opened open_input(platform::FileSystem& file_system, const std::string
   return file;
 }
 
+// What is left of a regular file foretells how many more quotes it gives:
+// as many a byte as the last stretch read gave. Only the last stretch, so
+// that a file whose new quotes thin out is soon foretold as it goes on, not
+// as it began.
+class Forecast {
+ public:
+  static constexpr std::uint64_t kStretch = std::uint64_t{1} << 20;
+  Forecast(const platform::FileId& file, std::uint64_t written)
+      : size_(file.regular ? file.size : 0), written_then_(written) {}
+  // Tells the importer, once a stretch more of the file's bytes is read.
+  void after(std::uint64_t read, Importer& importer) {
+    if (read - read_then_ < kStretch || size_ == 0) {
+      return;
+    }
+    const std::uint64_t stretch = read - read_then_;
+    const std::uint64_t kept = importer.written() - written_then_;
+    const std::uint64_t left = size_ > read ? size_ - read : 0;
+    importer.expect(left / stretch * kept + left % stretch * kept / stretch);
+    read_then_ = read;
+    written_then_ = importer.written();
+  }
+
+ private:
+  std::uint64_t size_;  // 0 for a file that is no regular file, whose size tells nothing.
+  std::uint64_t read_then_ = 0;
+  std::uint64_t written_then_;
+};
+
 // Feeds one host file, open on `handle`, to the importer a block at a time,
 // up to its end or until the importer wants no more of it; closes it.
 void import_opened(platform::FileSystem& file_system, int handle, const std::string& path,
                    Importer& importer, Importer::Taking taking) {
   importer.begin(path, taking);
+  Forecast forecast(file_system.identify(handle), importer.written());
   std::string block(kBlock, '\0');
-  for (;;) {
+  for (std::uint64_t read = 0;;) {
     const platform::Transferred got =
         file_system.read(handle, reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
     if (got.fault != platform::Fault::kNone) {
@@ -110,6 +139,8 @@ void import_opened(platform::FileSystem& file_system, int handle, const std::str
     if (got.count == 0 || !importer.feed(std::string_view(block).substr(0, got.count))) {
       break;
     }
+    read += got.count;
+    forecast.after(read, importer);
   }
   file_system.close(handle);
   importer.end();

@@ -516,6 +516,10 @@ void Importer::end() {
   state_->end();
 }
 
+void Importer::expect(std::uint64_t more) {
+  state_->kept.expect(more);
+}
+
 void Importer::skip(std::string_view name, std::string_view why) {
   state_->finish_waiting();
   state_->findings.warn(name, "skipped: " + std::string(why), 0);

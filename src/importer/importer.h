@@ -65,6 +65,9 @@ class Importer {
   bool feed(std::string_view bytes);
   // Ends the input.
   void end();
+  // How many more quotes the input will likely give, as what is left of it
+  // foretells: the repeat table grows by that.
+  void expect(std::uint64_t more);
   // An input passed over unread, and why ("is a directory").
   void skip(std::string_view name, std::string_view why);
 

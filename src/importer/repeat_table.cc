@@ -250,8 +250,21 @@ bool RepeatTable::insert(Part& part, const Key& key, Found& found) {
   return true;
 }
 
-void RepeatTable::grow(Part& part) {
+void RepeatTable::grow(Part& part) const {
   std::uint64_t homes = part.homes == 0 ? kFirstHomes : part.homes + part.homes / 8;
+  if (part.homes != 0 && expected_ > size_) {
+    // The part's share of the quotes expected, at the fill a part has
+    // between its growths: in one step, or in a few that double it, so that
+    // each slot is copied some twice rather than eight times, and an input
+    // whose new quotes stop short of what it let expect leaves its parts
+    // at most twice the size they need.
+    const std::uint64_t share = expected_ * part.size / size_;
+    homes = std::clamp(share * 20 / 17, homes, part.homes * 2);
+  }
+  grow_to(part, homes);
+}
+
+void RepeatTable::grow_to(Part& part, std::uint64_t homes) {
   for (;; homes += homes / 8) {
     Part grown = Part::made(homes);
     // The slots taken in their order, which is the order of their bits in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ namespace adagious::importer {
 // slots evenly, so the slot keeps only how far past its home it stands
 // and the bits its home does not tell. A part nine tenths full is made an
 // eighth bigger in one sweep, so its slots stay some four fifths full, and
-// a growth holds a 256th of the table twice.
+// a growth holds a 256th of the table twice; see expect() for bigger steps.
 class RepeatTable {
  public:
   enum class Found : std::uint8_t {
@@ -43,6 +44,13 @@ class RepeatTable {
   // Asks for the memory add() will look at first for these hashes, so that
   // it is there by the time the call comes.
   void prefetch(std::uint64_t loose) const;
+  // Tells the table how many more quotes it is likely to be given than it
+  // holds now, from what is left of the input: a part that grows then goes
+  // straight to the size its share of them takes, at most twice its size
+  // at a step, where else it grows by an eighth each time. Told nothing
+  // (or 0), every part grows by an eighth; the table's answers are the
+  // same either way.
+  void expect(std::uint64_t more) { expected_ = size_ + std::min(more, kMostExpected); }
 
   std::size_t size() const { return size_; }
   // The bytes the slots take.
@@ -77,7 +85,12 @@ class RepeatTable {
   // Adds the key to the part unless it is there, telling which; false when
   // the key's neighbourhood has no room, and the part must grow first.
   static bool insert(Part& part, const Key& key, Found& found);
-  static void grow(Part& part);
+  // The most quotes expect() takes account of: far more than any memory
+  // holds the slots of, and few enough that a part's share of them is
+  // reckoned in 64 bits.
+  static constexpr std::uint64_t kMostExpected = std::uint64_t{1} << 40;
+  void grow(Part& part) const;
+  static void grow_to(Part& part, std::uint64_t homes);
   static std::uint64_t spilled_key(std::size_t part, std::uint64_t y);
   Found find_spilled(std::size_t part, const Key& key) const;
 
@@ -85,6 +98,7 @@ class RepeatTable {
   // The tags of keys no slot could be found for, by their loosened bits.
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> spilled_;
   std::size_t size_ = 0;
+  std::uint64_t expected_ = 0;  // The quotes the table will likely hold in the end.
 };
 
 }  // namespace adagious::importer
