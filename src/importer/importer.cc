@@ -1,6 +1,7 @@
 #include "importer/importer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "console/printable.h"
@@ -123,14 +124,18 @@ struct Importer::State : InputState {
   std::uint64_t skipped = 0;
   std::string decoded;
   Cleaned cleaning;  // The quote being made.
-  // The quote made last, which waits for its look-up in the repeat table
-  // until the next is made.
+  // The quotes made last, in their order, which wait for their look-up in
+  // the repeat table until a few more are made: by then their slots have
+  // come from memory.
   struct Waiting {
-    bool held = false;
     Cleaned cleaned;
     rules::Digest digest;
     std::uint64_t line = 0;
-  } waiting;
+  };
+  static constexpr std::size_t kWaitingMost = 4;
+  std::array<Waiting, kWaitingMost> waiting;
+  std::size_t waiting_first = 0;  // The oldest's place in `waiting`.
+  std::size_t waiting_count = 0;
   std::string loosened;
 
   void begin(std::string_view input, Taking how_taken);
@@ -145,6 +150,7 @@ struct Importer::State : InputState {
   void end_record(std::string_view raw, std::uint64_t at_line, bool too_long);
   void drop(std::string_view why, std::uint64_t at_line);
   void finish_waiting();
+  void finish_oldest();
   std::string encoding_told() const;
 };
 
@@ -442,25 +448,37 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
   // The table's slot is asked for now and looked at once the next quote
   // is made, by when it has come from memory.
   kept.prefetch(digest.loose);
-  finish_waiting();
-  std::swap(cleaning, waiting.cleaned);
-  waiting.digest = digest;
-  waiting.line = at_line;
-  waiting.held = true;
+  if (waiting_count == kWaitingMost) {
+    finish_oldest();
+  }
+  Waiting& last = waiting[(waiting_first + waiting_count) % kWaitingMost];
+  ++waiting_count;
+  std::swap(cleaning, last.cleaned);
+  last.digest = digest;
+  last.line = at_line;
 }
 
-// The rest of the quote made last: dropped as a repeat, or told and kept.
+// The rest of the quotes made last, in their order.
 void Importer::State::finish_waiting() {
-  if (!waiting.held) {
-    return;
+  while (waiting_count != 0) {
+    finish_oldest();
   }
-  waiting.held = false;
-  const Cleaned& cleaned = waiting.cleaned;
-  const rules::Digest& digest = waiting.digest;
-  const std::uint64_t at_line = waiting.line;
+}
+
+// The rest of the oldest quote waiting: dropped as a repeat, or told and
+// kept.
+void Importer::State::finish_oldest() {
+  const Waiting& oldest = waiting[waiting_first];
+  waiting_first = (waiting_first + 1) % kWaitingMost;
+  --waiting_count;
+  const Cleaned& cleaned = oldest.cleaned;
+  const rules::Digest& digest = oldest.digest;
+  const std::uint64_t at_line = oldest.line;
   const RepeatTable::Found found = kept.add(digest.loose, digest.exact);
   if (found == RepeatTable::Found::kExact) {
-    drop("repeats an earlier quote", at_line);
+    // Its findings come before those of the quotes after it.
+    findings.warn(name, "dropped: repeats an earlier quote", at_line);
+    ++dropped;
     return;
   }
   if (cleaned.controls_dropped) {

@@ -180,6 +180,17 @@ TEST(Import, EachKindOfTextGivesItsQuotesAndReport) {
        "t: line 1: warning: dropped: is longer than the 32,766 bytes a run takes\n"
        "1 quote; 0 errors, 1 warning\n"
        "read 2 quotes, wrote 1, dropped 1\n"},
+      {"repeats among other findings, each told at its line",
+       "A\nB\nA\nC\a\n\nB\na\nD\nA\nE\n",
+       {},
+       "A\r\nB\r\nC\r\na\r\nD\r\nE\r\n",
+       "t: read as one quote a line in ASCII, 10 quotes\n"
+       "t: lines 3, 6, 9: warning: dropped: repeats an earlier quote\n"
+       "t: line 4: warning: held control bytes, which were left out\n"
+       "t: line 5: warning: dropped: is empty\n"
+       "t: line 7: warning: repeats an earlier quote but for case and blanks: kept\n"
+       "6 quotes; 0 errors, 6 warnings\n"
+       "read 10 quotes, wrote 6, dropped 4\n"},
       {"repeats but for case and blanks kept and told",
        "Less is more.\nless  is MORE.\nLess is more.\n",
        {},
