@@ -1,7 +1,9 @@
 #include "check/repeats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -75,30 +77,29 @@ struct BucketRepeats {
   Found loose_only;
 };
 
-// The table a worker looks up the hashes of a bucket in, kept from one
+// The table a worker looks up the records of a bucket in, kept from one
 // bucket to the next so that no bucket pays for fresh pages: open
-// addressing by the low bits, at most two thirds full; a hash is kept with
-// its top bit set, so that zero marks a free slot, and the tag and place of
-// its first quote beside it.
+// addressing by the low bits of the hash, at most two thirds full. A slot
+// of 12 bytes holds the record of a hash's first quote and that quote's
+// ordinal among the bucket's records, from 1 so that 0 marks a free slot:
+// a look reads one slot, and the table of a bucket of 40,000 quotes (a
+// file of 10 million) fits in a processor's own second-level cache.
 struct Table {
-  std::vector<std::uint64_t> hashes;
-  std::vector<std::uint16_t> first_tags;
-  std::vector<Place> first_places;
-  // The other tags met with a hash, each with the place of its first quote:
-  // (slot << 16 | tag) to place.
-  std::unordered_map<std::uint64_t, Place> other_tags;
+  static constexpr std::size_t kSlot = 12;
+  std::vector<unsigned char> slots;
+  // The other tags met with a hash, each with the ordinal of its first
+  // quote: (slot << 16 | tag) to ordinal.
+  std::unordered_map<std::uint64_t, std::uint32_t> other_tags;
 
   // Empties the table, with room for `count` hashes; returns the mask.
   std::size_t clear_for(std::uint64_t count) {
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(count + count / 2, 16));
-    if (hashes.size() < slots) {
-      hashes.resize(slots);
-      first_tags.resize(slots);
-      first_places.resize(slots);
+    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(count + count / 2, 16));
+    if (slots.size() < wanted * kSlot) {
+      slots.resize(wanted * kSlot);
     }
-    std::fill_n(hashes.begin(), slots, 0);
+    std::fill_n(slots.begin(), wanted * kSlot, 0);
     other_tags.clear();
-    return slots - 1;
+    return wanted - 1;
   }
 };
 
@@ -139,39 +140,52 @@ BucketRepeats bucket_repeats(
   for (const auto& records : taken) {
     count += records[bucket];
   }
-  constexpr std::uint64_t kTaken = std::uint64_t{1} << 63;
+  // The ordinal a stretch's first record of the bucket has, from 1.
+  std::vector<std::uint32_t> first_ordinals(stretches.size() + 1, 1);
+  for (std::size_t s = 0; s < stretches.size(); ++s) {
+    first_ordinals[s + 1] = first_ordinals[s] + static_cast<std::uint32_t>(taken[s][bucket]);
+  }
+  const auto place_of_ordinal = [&](std::uint32_t ordinal) {
+    const auto s = static_cast<std::size_t>(
+        std::upper_bound(first_ordinals.begin(), first_ordinals.end(), ordinal) -
+        first_ordinals.begin() - 1);
+    return place_of(s, bucket, ordinal - first_ordinals[s]);
+  };
   constexpr std::size_t kAhead = 8;
   const std::size_t mask = table.clear_for(count);
-  std::uint64_t* const hashes = table.hashes.data();
-  std::uint16_t* const first_tags = table.first_tags.data();
-  Place* const first_places = table.first_places.data();
+  unsigned char* const slots = table.slots.data();
   BucketRepeats repeats;
+  std::uint32_t ordinal = 0;
   for (std::size_t s = 0; s < stretches.size(); ++s) {
-    std::uint64_t nth = 0;
     const auto look_up = [&](std::uint64_t record) {
-      const Place place = place_of(s, bucket, nth++);
-      const std::uint64_t key = record >> QuoteRecords::kTagBits | kTaken;
-      const auto tag = static_cast<std::uint16_t>(record & QuoteRecords::kTagMask);
-      std::size_t slot = key & mask;
-      while (hashes[slot] != 0 && hashes[slot] != key) {
-        slot = (slot + 1) & mask;
+      ++ordinal;
+      const std::uint64_t hash = record >> QuoteRecords::kTagBits;
+      std::size_t slot = hash & mask;
+      std::uint64_t kept = 0;
+      std::uint32_t first = 0;
+      for (;; slot = (slot + 1) & mask) {
+        std::memcpy(&first, slots + slot * Table::kSlot + 8, 4);
+        if (first == 0) {
+          std::memcpy(slots + slot * Table::kSlot, &record, 8);
+          std::memcpy(slots + slot * Table::kSlot + 8, &ordinal, 4);
+          return;
+        }
+        std::memcpy(&kept, slots + slot * Table::kSlot, 8);
+        if (kept >> QuoteRecords::kTagBits == hash) {
+          break;
+        }
       }
-      if (hashes[slot] == 0) {
-        hashes[slot] = key;
-        first_tags[slot] = tag;
-        first_places[slot] = place;
+      const Place place = place_of(s, bucket, ordinal - first_ordinals[s]);
+      if (record == kept) {
+        repeats.exact.add(place, place_of_ordinal(first), shown);
         return;
       }
-      if (tag == first_tags[slot]) {
-        repeats.exact.add(place, first_places[slot], shown);
-        return;
-      }
-      const auto [other, first] =
-          table.other_tags.try_emplace(std::uint64_t{slot} << 16 | tag, place);
-      if (first) {
-        repeats.loose_only.add(place, first_places[slot], shown);
+      const auto tag = record & QuoteRecords::kTagMask;
+      const auto [other, inserted] = table.other_tags.try_emplace(slot << 16 | tag, ordinal);
+      if (inserted) {
+        repeats.loose_only.add(place, place_of_ordinal(first), shown);
       } else {
-        repeats.exact.add(place, other->second, shown);
+        repeats.exact.add(place, place_of_ordinal(other->second), shown);
       }
     };
     stretches[s].records->walk(bucket, taken[s][bucket], [&](std::span<const std::uint64_t> block) {
@@ -179,7 +193,8 @@ BucketRepeats bucket_repeats(
         // The slot a few records on is asked for early: the table is too
         // big for the nearest cache, and the records say where they go.
         if (i + kAhead < block.size()) {
-          __builtin_prefetch(&hashes[(block[i + kAhead] >> QuoteRecords::kTagBits) & mask]);
+          __builtin_prefetch(slots +
+                             ((block[i + kAhead] >> QuoteRecords::kTagBits) & mask) * Table::kSlot);
         }
         look_up(block[i]);
       }
@@ -266,9 +281,13 @@ Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t la
   workers = std::clamp<std::size_t>(workers, 1, QuoteRecords::kBuckets);
   const auto taken = records_taken(stretches, last_line);
   std::vector<BucketRepeats> buckets(QuoteRecords::kBuckets);
-  textfile::on_threads(workers, [&](std::size_t worker) {
+  // Each worker takes the next bucket no other has taken, so that one held
+  // up by the host leaves its share to the others.
+  std::atomic<std::size_t> next_bucket = 0;
+  textfile::on_threads(workers, [&](std::size_t) {
     Table table;
-    for (std::size_t bucket = worker; bucket < QuoteRecords::kBuckets; bucket += workers) {
+    for (std::size_t bucket = next_bucket++; bucket < QuoteRecords::kBuckets;
+         bucket = next_bucket++) {
       buckets[bucket] = bucket_repeats(stretches, taken, bucket, table, shown);
     }
   });

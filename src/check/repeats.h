@@ -172,8 +172,8 @@ struct StretchRecords {
 };
 
 // Finds the repeats among the quotes of `stretches`, in file order, up to
-// line `last_line` of the file; the buckets go to `workers` threads. Up to
-// `shown` lines of each kind are kept.
+// line `last_line` of the file, at most kMostLines; the buckets go to
+// `workers` threads. Up to `shown` lines of each kind are kept.
 Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t last_line,
                      std::size_t workers, std::size_t shown = rules::Report::kLinesShown);
 
