@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -284,8 +285,16 @@ Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t la
   // Each worker takes the next bucket no other has taken, so that one held
   // up by the host leaves its share to the others.
   std::atomic<std::size_t> next_bucket = 0;
+  std::uint64_t records = 0;
+  for (const auto& stretch : taken) {
+    records = std::accumulate(stretch.begin(), stretch.end(), records);
+  }
   textfile::on_threads(workers, [&](std::size_t) {
+    // Each worker makes its table for a bucket of the average size before
+    // it takes one, so that a worker short of memory says so however the
+    // buckets fall to the others.
     Table table;
+    table.clear_for(records / QuoteRecords::kBuckets);
     for (std::size_t bucket = next_bucket++; bucket < QuoteRecords::kBuckets;
          bucket = next_bucket++) {
       buckets[bucket] = bucket_repeats(stretches, taken, bucket, table, shown);
