@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "scan/vectors.h"
 #include "scan/words.h"
 
 #if defined(__x86_64__)
@@ -166,8 +167,8 @@ std::uint64_t case_marks(const std::uint64_t (&lower)[4]) {
 }
 
 // A word at a time: each byte's class by the lanes of the word, a-z turned
-// into A-Z by taking 0x20 off their lanes.
-TextDigest digest_folded_portable(const std::uint8_t* text, std::size_t size, std::size_t folded) {
+// into A-Z by taking 0x20 off their lanes. What a text under 16 bytes takes.
+TextDigest digest_by_words(const std::uint8_t* text, std::size_t size, std::size_t folded) {
   Hash hash(folded);
   CaseHash case_hash(size);
   ClassBits bits;
@@ -193,6 +194,82 @@ TextDigest digest_folded_portable(const std::uint8_t* text, std::size_t size, st
   return digest_of(text, size, folded, bits, hash, case_hash);
 }
 
+// What the 16-byte vector code has of a text so far.
+struct HalvesDigest {
+  Hash hash;
+  CaseHash case_hash;
+  ClassBits bits;
+  vectors::Bytes special{};
+
+  // The bits of a lane in lane_bits(), and those of the first lane.
+  static constexpr unsigned kLaneBits = vectors::kBitsPerLane;
+  static constexpr std::uint64_t kFirstLane = (std::uint64_t{1} << kLaneBits) - 1;
+
+  // The blanks after a blank in `blanks` (the lane bits of one half), the
+  // one in front of its first lane told by bits.blank_before where
+  // `carries` is all ones.
+  void take_blanks(std::uint64_t blanks, std::uint64_t carries) {
+    bits.doubled |= blanks & ((blanks << kLaneBits) | (bits.blank_before & carries & kFirstLane));
+    bits.blank_before = blanks >> (16 * kLaneBits - 1) != 0 ? kAll : 0;
+  }
+
+  // Takes the piece of the halves `first` and `second`: `carries` is all
+  // ones where the first byte follows the last one taken, `joined` where
+  // the second half follows on from the first. The same classes, folded
+  // words and marks as the word code and the AVX2 code.
+  void take(vectors::Bytes first, vectors::Bytes second, std::uint64_t carries,
+            std::uint64_t joined) {
+    using Signed = std::int8_t __attribute__((vector_size(16)));
+    std::uint8_t upper[32];
+    std::uint8_t marks[32];
+    std::size_t at = 0;
+    for (const vectors::Bytes half : {first, second}) {
+      // As signed bytes, those under 0x20 and those over 0x7F are both
+      // less than 0x20.
+      special |= std::bit_cast<vectors::Bytes>(std::bit_cast<Signed>(half) < 0x20) |
+                 vectors::lanes_equal(half, '@');
+      take_blanks(vectors::lane_bits(vectors::lanes_equal(half, ' ')), at == 0 ? carries : joined);
+      const auto lower = std::bit_cast<vectors::Bytes>((half >= 'a') & (half <= 'z'));
+      const vectors::Bytes folded = half - (lower & 0x20);
+      const vectors::Bytes high = lower & 0x80;
+      std::memcpy(upper + at, &folded, sizeof folded);
+      std::memcpy(marks + at, &high, sizeof high);
+      at += vectors::kWidth;
+    }
+    std::uint64_t words[4];
+    std::uint64_t lower[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+      words[i] = words::load_word(upper + 8 * i);
+      lower[i] = words::load_word(marks + 8 * i);
+    }
+    for (const std::uint64_t word : words) {
+      hash.add(word);
+    }
+    case_hash.add(case_marks(lower));
+  }
+};
+
+// 16 bytes a step in the compiler's vector extensions (SSE2, NEON, or word
+// code where the host has neither), the same pieces as the word code.
+TextDigest digest_by_halves(const std::uint8_t* text, std::size_t size, std::size_t folded) {
+  HalvesDigest digest{Hash(folded), CaseHash(size), {}};
+  if (folded >= 32) {
+    std::size_t at = 0;
+    std::uint64_t carries = 0;
+    for (; at + 32 <= folded; at += 32) {
+      digest.take(vectors::load(text + at), vectors::load(text + at + 16), carries, kAll);
+      carries = kAll;
+    }
+    if (at != folded) {
+      digest.take(vectors::load(text + folded - 32), vectors::load(text + folded - 16), 0, kAll);
+    }
+  } else {
+    digest.take(vectors::load(text), vectors::load(text + folded - 16), 0, 0);
+  }
+  digest.bits.special = vectors::any(digest.special) ? 1 : 0;
+  return digest_of(text, size, folded, digest.bits, digest.hash, digest.case_hash);
+}
+
 }  // namespace
 
 std::uint64_t hash_bytes(const std::uint8_t* bytes, std::size_t size) {
@@ -206,7 +283,8 @@ std::uint64_t hash_bytes(const std::uint8_t* bytes, std::size_t size) {
 }
 
 TextDigest digest_text_portable(const std::uint8_t* text, std::size_t size) {
-  return digest_folded_portable(text, size, folded_size(text, size));
+  const std::size_t folded = folded_size(text, size);
+  return folded < 16 ? digest_by_words(text, size, folded) : digest_by_halves(text, size, folded);
 }
 
 #if defined(__x86_64__)
@@ -263,7 +341,7 @@ __attribute__((target("avx2"))) TextDigest digest_text_avx2(const std::uint8_t* 
                                                             std::size_t size) {
   const std::size_t folded = folded_size(text, size);
   if (folded < 16) {
-    return digest_folded_portable(text, size, folded);
+    return digest_by_words(text, size, folded);
   }
   VectorDigest digest{Hash(folded), CaseHash(size), {}};
   __m256i bytes;

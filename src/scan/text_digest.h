@@ -23,7 +23,8 @@ struct TextDigest {
 
 // Classifies, folds and hashes the `size` bytes at `text` in one pass that
 // writes nothing: 32 bytes at a time with AVX2 where the processor has it,
-// else a machine word at a time. No byte past the text is read.
+// else 16 bytes at a time in the compiler's vector extensions (a text under
+// 16 bytes a machine word at a time). No byte past the text is read.
 TextDigest digest_text(const std::uint8_t* text, std::size_t size);
 TextDigest digest_text_portable(const std::uint8_t* text, std::size_t size);
 
