@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "error/error.h"
+#include "scan/vectors.h"
 #include "textfile/threads.h"
 
 namespace adagious::check {
@@ -80,28 +81,96 @@ struct BucketRepeats {
 
 // The table a worker looks up the records of a bucket in, kept from one
 // bucket to the next so that no bucket pays for fresh pages: open
-// addressing by the low bits of the hash, at most two thirds full. A slot
-// of 12 bytes holds the record of a hash's first quote and that quote's
-// ordinal among the bucket's records, from 1 so that 0 marks a free slot:
-// a look reads one slot, and the table of a bucket of 40,000 quotes (a
-// file of 10 million) fits in a processor's own second-level cache.
-struct Table {
-  static constexpr std::size_t kSlot = 12;
-  std::vector<unsigned char> slots;
-  // The other tags met with a hash, each with the ordinal of its first
-  // quote: (slot << 16 | tag) to ordinal.
-  std::unordered_map<std::uint64_t, std::uint32_t> other_tags;
+// addressing by the low bits of the hash in groups of 16 slots, at most two
+// thirds full. A slot of 12 bytes holds the record of a hash's first quote
+// and that quote's ordinal among the bucket's records; a byte of each slot,
+// 16 side by side for a group, holds 8 other bits of the hash, or 0 when
+// the slot is free. A look compares the 16 bytes of a group at once and
+// reads a slot only where its byte matches, so it takes no turns that are
+// hard to foresee, and the table of a bucket of 40,000 quotes (a file of
+// 10 million) fits in a processor's own second-level cache.
+class Table {
+ public:
+  static constexpr std::size_t kGroup = scan::vectors::kWidth;
 
-  // Empties the table, with room for `count` hashes; returns the mask.
-  std::size_t clear_for(std::uint64_t count) {
-    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(count + count / 2, 16));
-    if (slots.size() < wanted * kSlot) {
-      slots.resize(wanted * kSlot);
+  // Empties the table, with room for `count` hashes.
+  void clear_for(std::uint64_t count) {
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(count + count / 2, kGroup));
+    if (marks_.size() < slots) {
+      marks_.resize(slots);
+      slots_.resize(slots * kSlot);
     }
-    std::fill_n(slots.begin(), wanted * kSlot, 0);
-    other_tags.clear();
-    return wanted - 1;
+    std::fill_n(marks_.begin(), slots, 0);
+    group_mask_ = slots / kGroup - 1;
+    other_tags_.clear();
   }
+
+  // Asks the cache early for the group `record` is looked for in.
+  void foresee(std::uint64_t record) const {
+    __builtin_prefetch(&marks_[group_of(record >> QuoteRecords::kTagBits) * kGroup]);
+  }
+
+  // The slot of the quote that first had the hash of `record`, and that
+  // slot's record and ordinal; a hash not met before is kept with
+  // `ordinal` (from 1), and then `ordinal` is 0 in what is returned.
+  struct Found {
+    std::size_t slot;
+    std::uint64_t record;
+    std::uint32_t ordinal;
+  };
+  Found find_or_add(std::uint64_t record, std::uint32_t ordinal) {
+    namespace vectors = scan::vectors;
+    const std::uint64_t hash = record >> QuoteRecords::kTagBits;
+    const auto mark_byte = static_cast<std::uint8_t>(hash >> 44);
+    const auto mark = static_cast<std::uint8_t>(mark_byte + (mark_byte == 0 ? 1 : 0));
+    // One bit of each lane's, where a lane gives several.
+    constexpr std::uint64_t kLaneBit =
+        vectors::kBitsPerLane == 1 ? ~std::uint64_t{0} : 0x1111111111111111;
+    static_assert(vectors::kBitsPerLane == 1 || vectors::kBitsPerLane == 4);
+    for (std::size_t group = group_of(hash);; group = (group + 1) & group_mask_) {
+      const vectors::Bytes marks = vectors::load(&marks_[group * kGroup]);
+      for (std::uint64_t alike = vectors::lane_bits(vectors::lanes_equal(marks, mark)) & kLaneBit;
+           alike != 0; alike &= alike - 1) {
+        const std::size_t slot =
+            group * kGroup +
+            static_cast<std::size_t>(std::countr_zero(alike)) / vectors::kBitsPerLane;
+        std::uint64_t kept = 0;
+        std::memcpy(&kept, &slots_[slot * kSlot], 8);
+        if (kept >> QuoteRecords::kTagBits == hash) {
+          std::uint32_t first = 0;
+          std::memcpy(&first, &slots_[slot * kSlot + 8], 4);
+          return {slot, kept, first};
+        }
+      }
+      const std::uint64_t free = vectors::lane_bits(vectors::lanes_equal(marks, 0));
+      if (free != 0) {
+        const std::size_t slot = group * kGroup + static_cast<std::size_t>(std::countr_zero(free)) /
+                                                      vectors::kBitsPerLane;
+        marks_[slot] = mark;
+        std::memcpy(&slots_[slot * kSlot], &record, 8);
+        std::memcpy(&slots_[slot * kSlot + 8], &ordinal, 4);
+        return {slot, record, 0};
+      }
+    }
+  }
+
+  // The ordinal of the first quote with the tag of `record` among those
+  // with the hash of the one in `slot`, other than that one's own tag;
+  // `ordinal` where it is the first.
+  std::uint32_t first_with_tag(std::size_t slot, std::uint64_t record, std::uint32_t ordinal) {
+    return other_tags_.try_emplace(slot << 16 | (record & QuoteRecords::kTagMask), ordinal)
+        .first->second;
+  }
+
+ private:
+  static constexpr std::size_t kSlot = 12;
+  std::size_t group_of(std::uint64_t hash) const { return hash & group_mask_; }
+
+  std::vector<std::uint8_t> marks_;
+  std::vector<unsigned char> slots_;
+  std::size_t group_mask_ = 0;
+  // (slot << 16 | tag) to ordinal.
+  std::unordered_map<std::uint64_t, std::uint32_t> other_tags_;
 };
 
 // How many records of each bucket of each stretch the search takes: all of
@@ -153,49 +222,33 @@ BucketRepeats bucket_repeats(
     return place_of(s, bucket, ordinal - first_ordinals[s]);
   };
   constexpr std::size_t kAhead = 8;
-  const std::size_t mask = table.clear_for(count);
-  unsigned char* const slots = table.slots.data();
+  table.clear_for(count);
   BucketRepeats repeats;
   std::uint32_t ordinal = 0;
   for (std::size_t s = 0; s < stretches.size(); ++s) {
     const auto look_up = [&](std::uint64_t record) {
-      ++ordinal;
-      const std::uint64_t hash = record >> QuoteRecords::kTagBits;
-      std::size_t slot = hash & mask;
-      std::uint64_t kept = 0;
-      std::uint32_t first = 0;
-      for (;; slot = (slot + 1) & mask) {
-        std::memcpy(&first, slots + slot * Table::kSlot + 8, 4);
-        if (first == 0) {
-          std::memcpy(slots + slot * Table::kSlot, &record, 8);
-          std::memcpy(slots + slot * Table::kSlot + 8, &ordinal, 4);
-          return;
-        }
-        std::memcpy(&kept, slots + slot * Table::kSlot, 8);
-        if (kept >> QuoteRecords::kTagBits == hash) {
-          break;
-        }
-      }
-      const Place place = place_of(s, bucket, ordinal - first_ordinals[s]);
-      if (record == kept) {
-        repeats.exact.add(place, place_of_ordinal(first), shown);
+      const Table::Found found = table.find_or_add(record, ++ordinal);
+      if (found.ordinal == 0) {
         return;
       }
-      const auto tag = record & QuoteRecords::kTagMask;
-      const auto [other, inserted] = table.other_tags.try_emplace(slot << 16 | tag, ordinal);
-      if (inserted) {
-        repeats.loose_only.add(place, place_of_ordinal(first), shown);
+      const Place place = place_of(s, bucket, ordinal - first_ordinals[s]);
+      if (record == found.record) {
+        repeats.exact.add(place, place_of_ordinal(found.ordinal), shown);
+        return;
+      }
+      const std::uint32_t first = table.first_with_tag(found.slot, record, ordinal);
+      if (first == ordinal) {
+        repeats.loose_only.add(place, place_of_ordinal(found.ordinal), shown);
       } else {
-        repeats.exact.add(place, place_of_ordinal(other->second), shown);
+        repeats.exact.add(place, place_of_ordinal(first), shown);
       }
     };
     stretches[s].records->walk(bucket, taken[s][bucket], [&](std::span<const std::uint64_t> block) {
       for (std::size_t i = 0; i < block.size(); ++i) {
-        // The slot a few records on is asked for early: the table is too
+        // The group a few records on is asked for early: the table is too
         // big for the nearest cache, and the records say where they go.
         if (i + kAhead < block.size()) {
-          __builtin_prefetch(slots +
-                             ((block[i + kAhead] >> QuoteRecords::kTagBits) & mask) * Table::kSlot);
+          table.foresee(block[i + kAhead]);
         }
         look_up(block[i]);
       }
