@@ -29,17 +29,23 @@ std::vector<Report::Kind>::iterator Report::find(std::string_view file, std::str
                       [&](const Kind& k) { return k.file == file && k.kind == kind; });
 }
 
+Report::Kind& Report::kind_for(std::string_view file, std::string_view kind, bool failure,
+                               Holds holds) {
+  const auto found = find(file, kind);
+  if (found != kinds_.end()) {
+    return *found;
+  }
+  kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure, holds});
+  return kinds_.back();
+}
+
 void Report::add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure,
                  Holds holds) {
-  auto found = find(file, kind);
-  if (found == kinds_.end()) {
-    kinds_.push_back({std::string(file), std::string(kind), {}, 0, failure, holds});
-    found = kinds_.end() - 1;
+  Kind& found = kind_for(file, kind, failure, holds);
+  if (found.lines.size() < shown_) {
+    found.lines.push_back(line);
   }
-  if (found->lines.size() < shown_) {
-    found->lines.push_back(line);
-  }
-  ++found->count;
+  ++found.count;
 }
 
 void Report::append(const Report& later, std::uint64_t lines_before) {
@@ -62,15 +68,22 @@ void Report::warn(std::string_view file, std::string_view kind, std::uint64_t li
   ++warnings_;
 }
 
+// The kind is looked up once: with every line shown, its text names each
+// of them, and comparing it again for each would take time in the square
+// of their number.
 void Report::warn(std::string_view file, std::string_view kind, const Lines& lines) {
+  const std::uint64_t count = std::max<std::uint64_t>(lines.count, lines.first.size());
+  if (count == 0) {
+    return;
+  }
+  Kind& found = kind_for(file, kind, false, Holds::kFileBytes);
   for (const std::uint64_t line : lines.first) {
-    warn(file, kind, line);
+    if (found.lines.size() < shown_) {
+      found.lines.push_back(line);
+    }
   }
-  if (lines.count > lines.first.size()) {
-    const std::uint64_t more = lines.count - lines.first.size();
-    find(file, kind)->count += more;
-    warnings_ += more;
-  }
+  found.count += count;
+  warnings_ += count;
 }
 void Report::fail(std::string_view file, std::string_view kind, std::uint64_t line, int number,
                   Holds holds) {

@@ -77,6 +77,8 @@ class Report {
     Holds holds = Holds::kFileBytes;
   };
   std::vector<Kind>::iterator find(std::string_view file, std::string_view kind);
+  // The kind of that text in that file, added where there is none yet.
+  Kind& kind_for(std::string_view file, std::string_view kind, bool failure, Holds holds);
   void add(std::string_view file, std::string_view kind, std::uint64_t line, bool failure,
            Holds holds);
 
