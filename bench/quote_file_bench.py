@@ -5,12 +5,14 @@ file against /bin/true.
 
 Usage: quote_file_bench.py [--check-only] path/to/adagious [lines] [pairs] [data-directory]
        (defaults: 10,000,000 lines, 11 pairs, bench/data; --check-only makes the
-       plain file alone and times only the check on it)
+       plain file and the file of repeats alone and times only the check on them)
 
 The plain quote file holds CR LF lines of 20-80 bytes; the other cases are
 made from it: one LF inside each line, one NUL inside each line, lines of NUL
 bytes only, one LF CR inside each line, twice as many empty lines, the same
-lines with LF line ends, and twice as many empty LF lines. The
+lines with LF line ends, and twice as many empty LF lines; beside them, a
+file of as many lines of which about every other one repeats an earlier
+one. The
 time of day is frozen (libfaketime, preloaded straight into the program) so
 that the pick lands near the end of the file.
 
@@ -20,7 +22,8 @@ of each, and reports the median of the pairwise ratios A/B with its spread
 pairs does not count. Then the peak resident memory of a run over a 1 KB
 and over the largest file; the normal run on the plain file with each scan
 path forced, and pinned to two processors, against `wc -l` (pinned the same); `--check` against a normal run, with all
-processors and pinned to two, and its peak memory, whole and for each quote. Needs
+processors and pinned to two, and its peak memory, whole and for each quote; and
+`--check` and `--check --all` on the file of repeats against a run on it. Needs
 Debian's faketime and time packages.
 """
 import os
@@ -57,6 +60,22 @@ def plain_lines(lines):
     yield b"".join(chunk)
 
 
+def repeated_lines(lines):
+    """CR LF lines drawn from half as many quotes, so that about every other
+    line repeats an earlier one, one in eight of them in capitals: the
+    repeat search finds and tells repeats of both kinds all through it."""
+    state = 54321
+    chunk = []
+    for i in range(lines):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        text = b"quote %d of the pool, drawn again and again" % (state % max(lines // 2, 1))
+        chunk.append((text.upper() if state >> 28 == 0 else text) + b"\r\n")
+        if len(chunk) == 200000:
+            yield b"".join(chunk)
+            chunk = []
+    yield b"".join(chunk)
+
+
 def write_case(path, blocks):
     if os.path.exists(path):
         return
@@ -81,6 +100,7 @@ def make_cases(directory, lines, only=None):
         "LF line ends": lambda: (b.replace(b"\r\n", b"\n") for b in plain()),
         "empty LF lines (twice as many)": lambda: (b"\n" * min(lines * 2 - i, 1_000_000)
                                                    for i in range(0, lines * 2, 1_000_000)),
+        "every other line a repeat": lambda: repeated_lines(lines),
     }
     made = {}
     for number, (name, blocks) in enumerate(cases.items()):
@@ -167,6 +187,16 @@ def time_check(program, plain_dir, env, clock, lines, pairs):
           % (peak, os.path.getsize(plain_path) / 1e6, peak * 1024 / lines))
 
 
+def time_check_of_repeats(program, directory, env, pairs):
+    """--check, and --check --all, on a file of many repeats against a run
+    on it, with all processors."""
+    run = lambda: timed([program], cwd=directory, env=env)
+    for arguments in (["--check"], ["--check", "--all"]):
+        check = lambda: timed([program, *arguments], cwd=directory, env=env, statuses=(0, 1))
+        print("%-30s %10s  vs a run: %.2f (%.2f-%.2f)" % (("repeats, " + " ".join(arguments), "-")
+                                                          + paired_ratio(check, run, pairs)))
+
+
 def main():
     arguments = sys.argv[1:]
     check_only = arguments[:1] == ["--check-only"]
@@ -178,11 +208,13 @@ def main():
     data = os.path.abspath(arguments[3]) if len(arguments) > 3 else os.path.join(HERE, "data")
     if not os.path.exists(FAKETIME_LIBRARY) or not os.path.exists("/usr/bin/time"):
         sys.exit("needs libfaketime and GNU time (apt-get install faketime time)")
-    cases = make_cases(data, lines, ("plain",) if check_only else None)
+    cases = make_cases(data, lines,
+                       ("plain", "every other line a repeat") if check_only else None)
     clock = time_for(0.999)
     env = program_env(clock)
     if check_only:
         time_check(program, cases["plain"], env, clock, lines, pairs)
+        time_check_of_repeats(program, cases["every other line a repeat"], env, pairs)
         return
     headers = subprocess.run(["readelf", "-l", program], capture_output=True, text=True).stdout
     static = "program interpreter" not in headers
@@ -220,6 +252,7 @@ def main():
                          lambda: timed(two + ["wc", "-l", plain_path]), pairs)
     print("%-30s %10s  vs wc -l: %.2f (%.2f-%.2f)" % (("plain, pinned to two", "-") + ratio))
     time_check(program, plain_dir, env, clock, lines, pairs)
+    time_check_of_repeats(program, cases["every other line a repeat"], env, pairs)
 
     small = os.path.join(data, "small")
     os.makedirs(small, exist_ok=True)
