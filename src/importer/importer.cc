@@ -1,17 +1,16 @@
 #include "importer/importer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <utility>
 
 #include "console/printable.h"
 #include "display/display_facts.h"
 #include "importer/clean_quote.h"
 #include "importer/code_page.h"
-#include "importer/repeat_table.h"
+#include "importer/quote_queue.h"
 #include "rules/digest.h"
 #include "rules/report.h"
-#include "rules/text_rules.h"
 #include "scan/byte_scan.h"
 
 namespace adagious::importer {
@@ -117,25 +116,13 @@ struct Importer::State : InputState {
   QuoteSink& sink;
   rules::Report findings;
   std::string how;  // How each input was read, a line each.
-  RepeatTable kept;
+  // The quotes waiting for the repeat table's answers, and the quotes
+  // written and dropped.
+  QuoteQueue waiting{findings, sink, name};
   std::uint64_t read = 0;
-  std::uint64_t written = 0;
-  std::uint64_t dropped = 0;
   std::uint64_t skipped = 0;
   std::string decoded;
   Cleaned cleaning;  // The quote being made.
-  // The quotes made last, in their order, which wait for their look-up in
-  // the repeat table until a few more are made: by then their slots have
-  // come from memory.
-  struct Waiting {
-    Cleaned cleaned;
-    rules::Digest digest;
-    std::uint64_t line = 0;
-  };
-  static constexpr std::size_t kWaitingMost = 4;
-  std::array<Waiting, kWaitingMost> waiting;
-  std::size_t waiting_first = 0;  // The oldest's place in `waiting`.
-  std::size_t waiting_count = 0;
   std::string loosened;
 
   void begin(std::string_view input, Taking how_taken);
@@ -149,8 +136,7 @@ struct Importer::State : InputState {
   void end_line(std::string_view text, bool too_long);
   void end_record(std::string_view raw, std::uint64_t at_line, bool too_long);
   void drop(std::string_view why, std::uint64_t at_line);
-  void finish_waiting();
-  void finish_oldest();
+  void finish_waiting() { waiting.finish(); }
   std::string encoding_told() const;
 };
 
@@ -400,20 +386,14 @@ void Importer::State::end_line(std::string_view text, bool too_long) {
 }
 
 void Importer::State::drop(std::string_view why, std::uint64_t at_line) {
-  finish_waiting();  // Its findings come first.
-  findings.warn(name, "dropped: " + std::string(why), at_line);
-  ++dropped;
+  waiting.add_drop(at_line, why);
 }
 
 void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bool too_long) {
   ++records;
   ++read;
   if (taking == Taking::kAsQuoteFile) {
-    finish_waiting();
-    const rules::Digest digest = rules::digest_line(raw, loosened);
-    kept.add(digest.loose, digest.exact);
-    sink.take(raw);
-    ++written;
+    waiting.add_as_it_stands(at_line, raw, rules::digest_line(raw, loosened));
     return;
   }
   if (too_long) {
@@ -444,57 +424,8 @@ void Importer::State::end_record(std::string_view raw, std::uint64_t at_line, bo
       return;
     }
   }
-  const rules::Digest digest = rules::digest_line(text, loosened);
-  // The table's slot is asked for now and looked at once the next quote
-  // is made, by when it has come from memory.
-  kept.prefetch(digest.loose);
-  if (waiting_count == kWaitingMost) {
-    finish_oldest();
-  }
-  Waiting& last = waiting[(waiting_first + waiting_count) % kWaitingMost];
-  ++waiting_count;
-  std::swap(cleaning, last.cleaned);
-  last.digest = digest;
-  last.line = at_line;
-}
-
-// The rest of the quotes made last, in their order.
-void Importer::State::finish_waiting() {
-  while (waiting_count != 0) {
-    finish_oldest();
-  }
-}
-
-// The rest of the oldest quote waiting: dropped as a repeat, or told and
-// kept.
-void Importer::State::finish_oldest() {
-  const Waiting& oldest = waiting[waiting_first];
-  waiting_first = (waiting_first + 1) % kWaitingMost;
-  --waiting_count;
-  const Cleaned& cleaned = oldest.cleaned;
-  const rules::Digest& digest = oldest.digest;
-  const std::uint64_t at_line = oldest.line;
-  const RepeatTable::Found found = kept.add(digest.loose, digest.exact);
-  if (found == RepeatTable::Found::kExact) {
-    // Its findings come before those of the quotes after it.
-    findings.warn(name, "dropped: repeats an earlier quote", at_line);
-    ++dropped;
-    return;
-  }
-  if (cleaned.controls_dropped) {
-    findings.warn(name, "held control bytes, which were left out", at_line);
-  }
-  if (cleaned.codes_dropped) {
-    findings.warn(name, "held display codes, which were left out (--keep-codes keeps them)",
-                  at_line);
-  }
-  if (found == RepeatTable::Found::kLoose) {
-    findings.warn(name, "repeats an earlier quote but for case and blanks: kept", at_line);
-  }
-  // What the check would tell of the quote in the file written.
-  rules::check_quote(findings, name, at_line, cleaned.text, 0, digest.plain);
-  sink.take(cleaned.text);
-  ++written;
+  waiting.add_quote(at_line, text, rules::digest_line(text, loosened), cleaning.controls_dropped,
+                    cleaning.codes_dropped);
 }
 
 Importer::Importer(const ImportOptions& options, QuoteSink& sink)
@@ -535,7 +466,7 @@ void Importer::end() {
 }
 
 void Importer::expect(std::uint64_t more) {
-  state_->kept.expect(more);
+  state_->waiting.expect(more);
 }
 
 void Importer::skip(std::string_view name, std::string_view why) {
@@ -545,11 +476,11 @@ void Importer::skip(std::string_view name, std::string_view why) {
 }
 
 std::uint64_t Importer::written() const {
-  return state_->written;
+  return state_->waiting.written();
 }
 
 std::uint64_t Importer::dropped() const {
-  return state_->dropped;
+  return state_->waiting.dropped();
 }
 
 std::uint64_t Importer::skipped() const {
@@ -558,13 +489,13 @@ std::uint64_t Importer::skipped() const {
 
 std::string Importer::report(std::string_view where) const {
   const State& state = *state_;
-  std::string text = state.how + state.findings.text(state.written, state.options.names) + "read " +
-                     counted(state.read, "quote", "quotes") + ", wrote " +
-                     std::to_string(state.written);
+  std::string text = state.how + state.findings.text(state.waiting.written(), state.options.names) +
+                     "read " + counted(state.read, "quote", "quotes") + ", wrote " +
+                     std::to_string(state.waiting.written());
   if (!where.empty()) {
     text += " to " + console::printable_name(where, state.options.names);
   }
-  text += ", dropped " + std::to_string(state.dropped);
+  text += ", dropped " + std::to_string(state.waiting.dropped());
   if (state.skipped != 0) {
     text += ", skipped " + counted(state.skipped, "input", "inputs");
   }

@@ -44,8 +44,8 @@ class QuoteSink {
 // quote and no exact repeat (the first is kept), none longer than a run
 // takes, and none with a character the code page has no stand-in for. An
 // input whose first bytes show it is no text is passed over. Memory stays
-// a small constant an input and the repeat table, 16 to 32 bytes a quote
-// kept.
+// a small constant an input, the quotes waiting for the repeat table (two
+// batches of at most 1 MiB) and the table, 5 to 8 bytes a quote kept.
 class Importer {
  public:
   Importer(const ImportOptions& options, QuoteSink& sink);
