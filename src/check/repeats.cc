@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <new>
-#include <numeric>
 #include <unordered_map>
 #include <utility>
 
@@ -80,7 +79,8 @@ struct BucketRepeats {
 };
 
 // The table a worker looks up the records of a bucket in, kept from one
-// bucket to the next so that no bucket pays for fresh pages: open
+// bucket to the next so that no bucket pays for fresh pages, in memory the
+// search maps for all its workers at once: open
 // addressing by the low bits of the hash in groups of 16 slots, at most two
 // thirds full. A slot of 12 bytes holds the record of a hash's first quote
 // and that quote's ordinal among the bucket's records; a byte of each slot,
@@ -93,14 +93,22 @@ class Table {
  public:
   static constexpr std::size_t kGroup = scan::vectors::kWidth;
 
-  // Empties the table, with room for `count` hashes.
+  // The slots a table needs for `count` hashes.
+  static std::size_t slots_for(std::uint64_t count) {
+    return std::bit_ceil(std::max<std::size_t>(count + count / 2, kGroup));
+  }
+  // The bytes of a table of `slots` slots.
+  static constexpr std::size_t bytes_for(std::size_t slots) { return slots * (kSlot + 1); }
+
+  // A table in the `bytes_for(slots)` bytes at `memory`.
+  Table(unsigned char* memory, std::size_t slots)
+      : marks_(memory), slots_(memory + slots), room_(slots) {}
+
+  // Empties the table, with room for `count` hashes, at most the slots it
+  // was made with.
   void clear_for(std::uint64_t count) {
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(count + count / 2, kGroup));
-    if (marks_.size() < slots) {
-      marks_.resize(slots);
-      slots_.resize(slots * kSlot);
-    }
-    std::fill_n(marks_.begin(), slots, 0);
+    const std::size_t slots = std::min(slots_for(count), room_);
+    std::fill_n(marks_, slots, 0);
     group_mask_ = slots / kGroup - 1;
     other_tags_.clear();
   }
@@ -166,8 +174,9 @@ class Table {
   static constexpr std::size_t kSlot = 12;
   std::size_t group_of(std::uint64_t hash) const { return hash & group_mask_; }
 
-  std::vector<std::uint8_t> marks_;
-  std::vector<unsigned char> slots_;
+  unsigned char* marks_;
+  unsigned char* slots_;
+  std::size_t room_;
   std::size_t group_mask_ = 0;
   // (slot << 16 | tag) to ordinal.
   std::unordered_map<std::uint64_t, std::uint32_t> other_tags_;
@@ -205,13 +214,14 @@ std::vector<std::array<std::uint64_t, QuoteRecords::kBuckets>> records_taken(
 BucketRepeats bucket_repeats(
     std::span<const StretchRecords> stretches,
     std::span<const std::array<std::uint64_t, QuoteRecords::kBuckets>> taken, std::size_t bucket,
-    Table& table, std::size_t shown) {
+    Table& table, std::span<std::uint32_t> first_ordinals, std::size_t shown) {
   std::uint64_t count = 0;
   for (const auto& records : taken) {
     count += records[bucket];
   }
-  // The ordinal a stretch's first record of the bucket has, from 1.
-  std::vector<std::uint32_t> first_ordinals(stretches.size() + 1, 1);
+  // The ordinal a stretch's first record of the bucket has, from 1; one
+  // more at the end.
+  first_ordinals[0] = 1;
   for (std::size_t s = 0; s < stretches.size(); ++s) {
     first_ordinals[s + 1] = first_ordinals[s] + static_cast<std::uint32_t>(taken[s][bucket]);
   }
@@ -338,19 +348,32 @@ Repeats find_repeats(std::span<const StretchRecords> stretches, std::uint64_t la
   // Each worker takes the next bucket no other has taken, so that one held
   // up by the host leaves its share to the others.
   std::atomic<std::size_t> next_bucket = 0;
-  std::uint64_t records = 0;
-  for (const auto& stretch : taken) {
-    records = std::accumulate(stretch.begin(), stretch.end(), records);
+  // Every worker's table, in one mapping of large pages made here: room
+  // for the largest bucket, so that no worker asks for memory as it goes.
+  std::uint64_t largest = 0;
+  for (std::size_t bucket = 0; bucket < QuoteRecords::kBuckets; ++bucket) {
+    std::uint64_t count = 0;
+    for (const auto& records : taken) {
+      count += records[bucket];
+    }
+    largest = std::max(largest, count);
   }
-  textfile::on_threads(workers, [&](std::size_t) {
-    // Each worker makes its table for a bucket of the average size before
-    // it takes one, so that a worker short of memory says so however the
-    // buckets fall to the others.
-    Table table;
-    table.clear_for(records / QuoteRecords::kBuckets);
+  const std::size_t slots = Table::slots_for(largest);
+  platform::LargeMemory memory;
+  try {
+    memory = platform::LargeMemory(workers * Table::bytes_for(slots));
+  } catch (const std::bad_alloc&) {
+    error::raise_error(error::ErrorNumber::kOutOfMemory);
+  }
+  textfile::on_threads(workers, [&](std::size_t worker) {
+    Table table(static_cast<unsigned char*>(memory.data()) + worker * Table::bytes_for(slots),
+                slots);
+    // Made before the worker takes a bucket, so that one short of memory
+    // says so however the buckets fall to the others.
+    std::vector<std::uint32_t> first_ordinals(stretches.size() + 1);
     for (std::size_t bucket = next_bucket++; bucket < QuoteRecords::kBuckets;
          bucket = next_bucket++) {
-      buckets[bucket] = bucket_repeats(stretches, taken, bucket, table, shown);
+      buckets[bucket] = bucket_repeats(stretches, taken, bucket, table, first_ordinals, shown);
     }
   });
   std::vector<Place> places;
