@@ -1,7 +1,6 @@
 #include "importer/importer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "console/printable.h"
@@ -9,9 +8,9 @@
 #include "importer/clean_quote.h"
 #include "importer/code_page.h"
 #include "importer/quote_queue.h"
+#include "importer/text_bytes.h"
 #include "rules/digest.h"
 #include "rules/report.h"
-#include "scan/byte_scan.h"
 
 namespace adagious::importer {
 
@@ -27,47 +26,6 @@ constexpr std::size_t kRawLimit = std::size_t{1} << 20;
 
 bool is_fortune_separator(std::string_view line) {
   return line == "%";
-}
-
-// Whether a text holds a line of only '%'.
-bool holds_separator(std::string_view text) {
-  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
-    const bool starts = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
-    const bool ends = at + 1 == text.size() || text[at + 1] == '\n' || text[at + 1] == '\r';
-    if (starts && ends) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Where the line from `at` ends: its CR or LF, or the end of `bytes`.
-std::size_t line_end(std::string_view bytes, std::size_t at) {
-  const auto* const begin = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto* const end = begin + bytes.size();
-  // The scan stops at NUL and Ctrl-Z too, which are bytes of a line here.
-  for (const std::uint8_t* found = begin + at;; ++found) {
-    found = scan::find_line_byte(found, end);
-    if (found == end || *found == '\r' || *found == '\n') {
-      return static_cast<std::size_t>(found - begin);
-    }
-  }
-}
-
-// Whether any byte is above 0x7F, a machine word at a time.
-bool any_high_byte(std::string_view bytes) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  std::uint64_t seen = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    seen |= word;
-  }
-  for (; at < bytes.size(); ++at) {
-    seen |= static_cast<std::uint8_t>(bytes[at]);
-  }
-  return (seen & kHighBits) != 0;
 }
 
 std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -214,10 +172,7 @@ void Importer::State::take(std::string_view bytes) {
 // enough of them tell it.
 void Importer::State::split(std::string_view bytes) {
   if (encoding == Encoding::kRecognise) {
-    const auto high = std::find_if(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
-    if (high != bytes.end()) {
-      const auto before = static_cast<std::size_t>(high - bytes.begin());
+    if (const std::size_t before = first_high_byte(bytes); before != bytes.size()) {
       // The bytes in front of it on its line tell too.
       std::string context = line.substr(line.size() - std::min<std::size_t>(line.size(), 8));
       context +=
@@ -257,7 +212,7 @@ void Importer::State::release_held() {
 }
 
 void Importer::State::split_lines(std::string_view bytes) {
-  if ((high_bits & 0x80) == 0 && any_high_byte(bytes)) {
+  if ((high_bits & 0x80) == 0 && first_high_byte(bytes) != bytes.size()) {
     high_bits |= 0x80;
   }
   std::size_t at = 0;
