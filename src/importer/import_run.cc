@@ -4,6 +4,7 @@
 
 #include "error/error.h"
 #include "error/fault_table.h"
+#include "importer/block_writer.h"
 #include "platform/standard_streams.h"
 #include "textfile/host_name.h"
 
@@ -14,8 +15,10 @@ namespace {
 constexpr int kChannel = 2;
 constexpr std::string_view kStandardInput = "standard input";
 constexpr std::size_t kBlock = 65536;
-// Standard output is handed this much at a time.
+// Standard output is handed this much at a time, and the output file's
+// writer this much a block.
 constexpr std::size_t kOutputBatch = 65536;
+constexpr std::size_t kFileBatch = std::size_t{1} << 18;
 
 // Raises the error of a host fault met on an input, naming the input.
 [[noreturn]] void raise_fault_on(std::string_view name, error::Operation operation,
@@ -23,11 +26,14 @@ constexpr std::size_t kOutputBatch = 65536;
   throw error::RunError{error::error_for(operation, fault), std::string(name), {}};
 }
 
-// The quotes as CR LF lines on the output channel, handed over in batches,
-// or held while hold() lasts.
+// The quotes as CR LF lines on the output channel, handed over in batches
+// to a writer on a thread of its own, or held while hold() lasts. The
+// host's files are opened and closed only while the writer is settled,
+// since their table is the host's one.
 class ToFile final : public QuoteSink {
  public:
-  explicit ToFile(textfile::Channels& files) : files_(files) {}
+  explicit ToFile(textfile::Channels& files)
+      : writer_([&files](std::string_view block) { files.write_block(kChannel, block); }) {}
   void take(std::string_view quote) override {
     if (holding_) {
       held_.emplace_back(quote);
@@ -35,10 +41,11 @@ class ToFile final : public QuoteSink {
     }
     batch_ += quote;
     batch_ += "\r\n";
-    if (batch_.size() >= kOutputBatch) {
-      flush();
+    if (batch_.size() >= kFileBatch) {
+      writer_.hand_over(batch_);
     }
   }
+  void settle() override { writer_.settle(); }
   void hold() { holding_ = true; }
   // Writes what was held, and each quote from now on as it comes.
   void release() {
@@ -49,13 +56,14 @@ class ToFile final : public QuoteSink {
     held_.clear();
     held_.shrink_to_fit();
   }
+  // Writes every quote taken.
   void flush() {
-    files_.write_block(kChannel, batch_);
-    batch_.clear();
+    writer_.hand_over(batch_);
+    writer_.settle();
   }
 
  private:
-  textfile::Channels& files_;
+  BlockWriter writer_;
   bool holding_ = false;
   std::vector<std::string> held_;
   std::string batch_;
@@ -123,9 +131,10 @@ class Forecast {
 };
 
 // Feeds one host file, open on `handle`, to the importer a block at a time,
-// up to its end or until the importer wants no more of it; closes it.
+// up to its end or until the importer wants no more of it; closes it once
+// `sink` is settled.
 void import_opened(platform::FileSystem& file_system, int handle, const std::string& path,
-                   Importer& importer, Importer::Taking taking) {
+                   Importer& importer, QuoteSink& sink, Importer::Taking taking) {
   importer.begin(path, taking);
   Forecast forecast(file_system.identify(handle), importer.written());
   std::string block(kBlock, '\0');
@@ -133,6 +142,7 @@ void import_opened(platform::FileSystem& file_system, int handle, const std::str
     const platform::Transferred got =
         file_system.read(handle, reinterpret_cast<std::uint8_t*>(block.data()), kBlock);
     if (got.fault != platform::Fault::kNone) {
+      sink.settle();
       file_system.close(handle);
       raise_fault_on(path, error::Operation::kRead, got.fault);
     }
@@ -142,13 +152,15 @@ void import_opened(platform::FileSystem& file_system, int handle, const std::str
     read += got.count;
     forecast.after(read, importer);
   }
+  sink.settle();
   file_system.close(handle);
   importer.end();
 }
 
 void import_file(platform::FileSystem& file_system, const std::string& path, Importer& importer,
-                 Importer::Taking taking) {
-  import_opened(file_system, open_input(file_system, path).handle, path, importer, taking);
+                 QuoteSink& sink, Importer::Taking taking) {
+  sink.settle();
+  import_opened(file_system, open_input(file_system, path).handle, path, importer, sink, taking);
 }
 
 void import_standard_input(Importer& importer) {
@@ -197,7 +209,7 @@ void open_output(platform::FileSystem& file_system, textfile::Channels& files,
   int appended = request.append ? open_appended(file_system, path) : -1;
   if (appended >= 0 && in_place_foreseen(file_system, appended)) {
     sink.hold();
-    import_opened(file_system, appended, path, importer, Importer::Taking::kAsQuoteFile);
+    import_opened(file_system, appended, path, importer, sink, Importer::Taking::kAsQuoteFile);
     appended = -1;
   }
   files.open_host_file_for_writing(path, kChannel);
@@ -205,14 +217,14 @@ void open_output(platform::FileSystem& file_system, textfile::Channels& files,
     if (!files.replaces_whole(kChannel)) {
       sink.hold();
     }
-    import_opened(file_system, appended, path, importer, Importer::Taking::kAsQuoteFile);
+    import_opened(file_system, appended, path, importer, sink, Importer::Taking::kAsQuoteFile);
   }
   sink.release();
 }
 
 // Every input in turn.
 void import_inputs(platform::FileSystem& file_system, const ImportRequest& request,
-                   Importer& importer) {
+                   Importer& importer, QuoteSink& sink) {
   if (request.files.empty()) {
     import_standard_input(importer);
   }
@@ -221,7 +233,7 @@ void import_inputs(platform::FileSystem& file_system, const ImportRequest& reque
       importer.skip(path, "is a directory");
       continue;
     }
-    import_file(file_system, path, importer, Importer::Taking::kAsText);
+    import_file(file_system, path, importer, sink, Importer::Taking::kAsText);
   }
 }
 
@@ -253,7 +265,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
     ToFile sink(files);
     Importer importer(options, sink);
     open_output(host.file_system, files, request, importer, sink);
-    import_inputs(host.file_system, request, importer);
+    import_inputs(host.file_system, request, importer, sink);
     written = importer.written();
     dropped = importer.dropped() + importer.skipped();
     report = importer.report(*request.output);
@@ -264,7 +276,7 @@ int import_run(platform::Host& host, textfile::Channels& files, const ImportRequ
   } else {
     ToStandardOutput sink(host.terminal);
     Importer importer(options, sink);
-    import_inputs(host.file_system, request, importer);
+    import_inputs(host.file_system, request, importer, sink);
     sink.flush();
     written = importer.written();
     dropped = importer.dropped() + importer.skipped();

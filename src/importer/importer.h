@@ -36,6 +36,9 @@ class QuoteSink {
  public:
   virtual ~QuoteSink() = default;
   virtual void take(std::string_view quote) = 0;
+  // Waits until what was taken is stored, where that goes on beside the
+  // import: before the host opens or closes a file.
+  virtual void settle() {}
 };
 
 // Turns texts, each handed over in pieces of any size, into quotes a run

@@ -1,6 +1,7 @@
 #include "importer/import_run.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,11 @@ TEST(ImportRun, AppendReadsTheFileAsItsFirstInputWhereverItIsWritten) {
       fake.file_system.add_hard_link("/work/ADAGIOUS.DAT", "/work/QUOTES.LNK");
     }
     fake.file_system.read_only = c.read_only;
+    // The output is written on a thread of its own, which makes its calls.
+    std::mutex calls_made;
     std::vector<testkit::Call> calls;
-    fake.file_system.fail = [&calls](testkit::Call call) {
+    fake.file_system.fail = [&calls, &calls_made](testkit::Call call) {
+      const std::lock_guard lock(calls_made);
       calls.push_back(call);
       return platform::Fault::kNone;
     };
@@ -130,8 +134,10 @@ TEST(ImportRun, AppendReadsTheFileAsItsFirstInputWhereverItIsWritten) {
               "read 101779 quotes, wrote 101778 to /work/ADAGIOUS.DAT, dropped 1\n");
     EXPECT_EQ(fake.file_system.open_handles(), 0);
     // Its 48 blocks: written from the first ones on, or only after the last.
+    // A block of the output is written once the next is handed over, so the
+    // first is written before a third of the file is read.
     const auto first_write = std::find(calls.begin(), calls.end(), testkit::Call::kWrite);
-    EXPECT_EQ(std::count(calls.begin(), first_write, testkit::Call::kRead) < 10, c.streamed);
+    EXPECT_EQ(std::count(calls.begin(), first_write, testkit::Call::kRead) < 16, c.streamed);
   }
 }
 
@@ -190,51 +196,65 @@ TEST(ImportRun, FailuresLeaveTheOutputAsItWas) {
     const char* name;
     std::vector<std::string> inputs;
     std::string output;
-    bool fail_writes;
+    int failed_writes;  // How many writes fail, from the first.
     error::ErrorNumber number;
   };
   const Failure failures[] = {
       {"the output is an input",
        {"/work/list.txt", "/work/ADAGIOUS.DAT"},
        "/work/adagious.dat",
-       false,
+       0,
        error::ErrorNumber::kPathFileAccessError},
       {"the output is the configuration",
        {"/work/list.txt"},
        "/work/ADAGIOUS.CFG",
-       false,
+       0,
        error::ErrorNumber::kPathFileAccessError},
       {"the output is a directory",
        {"/work/list.txt"},
        "/work",
-       false,
+       0,
        error::ErrorNumber::kPathFileAccessError},
       {"a write fails",
        {"/work/list.txt"},
        "/work/ADAGIOUS.DAT",
-       true,
+       1,
+       error::ErrorNumber::kDeviceIoError},
+      // The output is written on a thread of its own while the next quotes
+      // are made: its failure reaches the run all the same.
+      {"a write fails while the next quotes are made",
+       {"/work/long.txt"},
+       "/work/ADAGIOUS.DAT",
+       1,
        error::ErrorNumber::kDeviceIoError},
       {"no quote to write",
        {"/work/empty.txt"},
        "/work/ADAGIOUS.DAT",
-       false,
+       0,
        error::ErrorNumber::kInputPastEndOfFile},
       {"an input is missing",
        {"/work/missing.txt"},
        "/work/ADAGIOUS.DAT",
-       false,
+       0,
        error::ErrorNumber::kFileNotFound},
   };
+  // Quotes enough for several blocks of the output.
+  std::string long_text;
+  for (int number = 0; number < 60000; ++number) {
+    long_text += "quote number " + std::to_string(number) + "\n";
+  }
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
     FakeHost fake(false);
     fake.file_system.add_file("/work/list.txt", "one\ntwo\n");
+    fake.file_system.add_file("/work/long.txt", long_text);
     fake.file_system.add_file("/work/empty.txt", "\n\n");
     fake.file_system.add_file("/work/ADAGIOUS.DAT", "old\r\n");
     fake.file_system.add_file("/work/ADAGIOUS.CFG", "cfg\r\n");
-    if (f.fail_writes) {
-      fake.file_system.fail = [](testkit::Call call) {
-        return call == testkit::Call::kWrite ? platform::Fault::kIoError : platform::Fault::kNone;
+    if (f.failed_writes != 0) {
+      fake.file_system.fail = [failing = f.failed_writes](testkit::Call call) mutable {
+        return call == testkit::Call::kWrite && failing-- > 0 ? platform::Fault::kIoError
+                                                              : platform::Fault::kNone;
       };
     }
     testkit::expect_raises(f.number, [&] { import(fake, {f.inputs, f.output, {}}); });
@@ -243,7 +263,7 @@ TEST(ImportRun, FailuresLeaveTheOutputAsItWas) {
     EXPECT_EQ(fake.file_system.contents("/work/ADAGIOUS.CFG"), "cfg\r\n");
     EXPECT_EQ(fake.file_system.paths(),
               (std::vector<std::string>{"/", "/work", "/work/ADAGIOUS.CFG", "/work/ADAGIOUS.DAT",
-                                        "/work/empty.txt", "/work/list.txt"}));
+                                        "/work/empty.txt", "/work/list.txt", "/work/long.txt"}));
     // The report is told only once the file is written: a failure is never
     // preceded by "wrote".
     if (f.number != error::ErrorNumber::kInputPastEndOfFile) {
