@@ -1,13 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "importer/repeat_table.h"
+#include "importer/worker_thread.h"
 
 namespace adagious::importer {
 
@@ -23,11 +20,6 @@ class RepeatFinder {
     std::uint64_t exact = 0;
   };
 
-  RepeatFinder();
-  ~RepeatFinder();
-  RepeatFinder(const RepeatFinder&) = delete;
-  RepeatFinder& operator=(const RepeatFinder&) = delete;
-
   // Adds the keys to the table in their order, once it is told to expect
   // `more` quotes (RepeatTable::expect; 0 tells it nothing). `keys` is
   // taken, and comes back empty. Only one batch is out at a time: the
@@ -39,20 +31,13 @@ class RepeatFinder {
 
  private:
   void look_up();
-  void serve();
 
   RepeatTable table_;
   std::vector<Key> keys_;
   std::uint64_t more_ = 0;
   std::vector<RepeatTable::Found> answers_;
-  std::exception_ptr failure_;
-  std::mutex mutex_;
-  std::condition_variable asked_;
-  std::condition_variable answered_;
-  bool waiting_ = false;   // A batch is handed over whose answers are not all there.
-  bool taken_ = true;      // The answers to the last batch were taken.
-  bool stopping_ = false;  // The thread is to end.
-  std::thread thread_;
+  bool taken_ = true;                           // The answers to the last batch were taken.
+  WorkerThread worker_{[this] { look_up(); }};  // Last, so that it ends before what it works on.
 };
 
 }  // namespace adagious::importer
